@@ -1,0 +1,94 @@
+// Start-up, the screen loop and teardown.
+#include <cstdio>
+
+#include "engine/render_device.h"
+#include "engine/timer.h"
+#include "frontend/null_device.h"
+#include "frontend/placeholder_screen.h"
+#include "frontend/state_machine.h"
+#include "media/application.h"
+#include "media/input.h"
+#include "menu/screen_id.h"
+
+namespace {
+
+void WriteLine(const char* text) {
+  std::printf("%s\n", text);
+  std::fflush(stdout);
+}
+
+class GameServices : public ScreenLoopServices {
+ public:
+  RenderDevice* device = nullptr;
+
+  void ResetTextureStore() override {
+    if (device && device->textureManager) device->textureManager->ReleaseAll();
+  }
+  void UploadFont(int) override {}
+  void UploadPointer() override {}
+  int NetworkMode() override { return 0; }
+  void PlayRaceEnterSound() override {}
+  void WriteLine(const char* text) override { ::WriteLine(text); }
+};
+
+// How long a screen that is not drawn yet shows its black frames.
+constexpr int kPlaceholderMs = 2500;
+
+}  // namespace
+
+int Application::Main() {
+  // 1. The console title.
+  SetAppConsoleTitle("Kestrel Run");
+
+  // 6. The video device. Until the plug-in is loaded here, a device that
+  // draws nothing stands in.
+  RenderDevice* device = new NullRenderDevice();
+  device->SetDisplayMode(640, 480);
+  PresentBlackFrame(device);
+
+  // 9. Input objects.
+  Keyboard keyboard;
+
+  // 11.
+  PresentBlackFrame(device);
+
+  // 12. The thirteen screens, in order of construction.
+  PlaceholderScreen credits(ScreenMainMenu, kPlaceholderMs);
+  PlaceholderScreen title(ScreenPublisherLogo, kPlaceholderMs);
+  PlaceholderScreen mainMenu(ScreenCredits, kPlaceholderMs);
+  PlaceholderScreen mostWanted(ScreenMainMenu, kPlaceholderMs);
+  PlaceholderScreen options(ScreenMainMenu, kPlaceholderMs);
+  PlaceholderScreen carSelect(ScreenTitle, kPlaceholderMs);
+  PlaceholderScreen lobby(ScreenCitySelect, kPlaceholderMs);
+  PlaceholderScreen citySelect(ScreenTitle, kPlaceholderMs);
+  PlaceholderScreen race(ScreenCitySelect, kPlaceholderMs);
+  PlaceholderScreen developerLogo(ScreenMainMenuFromTitle, kPlaceholderMs);
+  PlaceholderScreen publisherLogo(ScreenDeveloperLogo, kPlaceholderMs);
+  PlaceholderScreen difficulty(ScreenMainMenu, kPlaceholderMs);
+  PlaceholderScreen statistics(ScreenCitySelect, kPlaceholderMs);
+
+  GameServices services;
+  services.device = device;
+
+  // 14. The state machine.
+  ScreenLoop loop;
+  loop.device = device;
+  loop.keyboard = &keyboard;
+  loop.services = &services;
+  ScreenBase* screens[ScreenSlotCount] = {&credits,   &title,      &mainMenu,      &mostWanted,     &options,
+                                          &carSelect, &lobby,      &citySelect,    &race,           &developerLogo,
+                                          &publisherLogo, &difficulty, &statistics};
+  for (int i = 0; i < ScreenSlotCount; ++i) {
+    screens[i]->pointer = nullptr;
+    loop.screens[i] = screens[i];
+  }
+  loop.screenId = ScreenTitle;
+  loop.quitFlag = 0;
+  loop.Run();
+
+  // Teardown.
+  // 2. The device.
+  device->Shutdown();
+  delete device;
+  return 0;
+}

@@ -1,0 +1,3 @@
+#include "tools/mkdata/dataset.h"
+
+void AddModelData(DataSet&) {}
