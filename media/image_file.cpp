@@ -1,20 +1,24 @@
 #include "media/image_file.h"
 
-#include <cstdio>
+#include "media/lstream.h"
 
 bool ReadImageFile(const char* name, std::vector<uint8_t>* bytes) {
   bytes->clear();
   if (!name || !*name) return false;
-  FILE* f = std::fopen(name, "rb");
-  if (!f) return false;
-  bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  long length = ok ? std::ftell(f) : -1;
-  ok = ok && length >= 0 && uint64_t(length) <= kMaxImageFileBytes && std::fseek(f, 0, SEEK_SET) == 0;
-  if (ok) {
+  lstream in(name);
+  if (in.Failed()) return false;
+  in.Seek(0, 2);
+  const long length = in.Tell();
+  in.Seek(0, 0);
+  if (length < 0 || uint64_t(length) > kMaxImageFileBytes || in.Failed()) return false;
+  if (length > 0) {
     bytes->resize(size_t(length));
-    ok = length == 0 || std::fread(bytes->data(), 1, size_t(length), f) == size_t(length);
+    in.Read(bytes->data(), unsigned(length));
+    if (in.Failed() || (in.fromArchive && in.Tell() != length)) {
+      bytes->clear();
+      return false;
+    }
   }
-  std::fclose(f);
-  if (!ok) bytes->clear();
-  return ok;
+  in.Close();
+  return true;
 }

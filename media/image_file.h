@@ -1,5 +1,6 @@
-// Reading a picture file whole into memory. Every codec loads through here,
-// so that archive members and plain files work alike.
+// Reading a picture file whole into memory through the archive stream. Every
+// codec loads through here, so that archive members ("vk.dat/shadow.tga")
+// and plain files work alike.
 #pragma once
 #include <cstdint>
 #include <vector>
