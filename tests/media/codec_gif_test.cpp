@@ -52,7 +52,9 @@ TEST(GifCodec, DecodesWithTheGlobalTable) {
     EXPECT_EQ(Bytes(img.pixels, img.pixels + 37 * 11), f.indices);
     Bytes t = Table(colours, 3);
     EXPECT_EQ(0, std::memcmp(img.palette, t.data(), t.size()));
-    EXPECT_EQ(img.palette[t.size()], 0);  // zero after the table
+    if (t.size() < 768) {
+      EXPECT_EQ(img.palette[t.size()], 0);  // zero after the table
+    }
   }
 }
 
