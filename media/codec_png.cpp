@@ -48,6 +48,7 @@ int DecodePngFromMemory(PngLoadOptions* options, const uint8_t* data, size_t len
   if (!options || options->size != sizeof(PngLoadOptions) || !data || !length) return 0;
   std::free(gPng.pixels);
   gPng = PngResult();
+  options->warnings = 0;
   if (length < 8 || png_sig_cmp(data, 0, 8)) return 0;
   gPng.data = data;
   gPng.length = length;
