@@ -8,7 +8,9 @@
 #include "frontend/state_machine.h"
 #include "media/application.h"
 #include "media/input.h"
+#include "media/sound.h"
 #include "menu/screen_id.h"
+#include "race/sound_list.h"
 
 namespace {
 
@@ -27,7 +29,7 @@ class GameServices : public ScreenLoopServices {
   void UploadFont(int) override {}
   void UploadPointer() override {}
   int NetworkMode() override { return 0; }
-  void PlayRaceEnterSound() override {}
+  void PlayRaceEnterSound() override { GetSoundSlot(SlotRaceEnter)->Play(); }
   void WriteLine(const char* text) override { ::WriteLine(text); }
 };
 
@@ -46,8 +48,11 @@ int Application::Main() {
   device->SetDisplayMode(640, 480);
   PresentBlackFrame(device);
 
-  // 9. Input objects.
+  // 9. The sound list, then the input objects (none of them is tested).
+  SetSoundsEnabled(1);
   Keyboard keyboard;
+  Mouse mouse;
+  Joystick joystick;
 
   // 11.
   PresentBlackFrame(device);
@@ -90,5 +95,8 @@ int Application::Main() {
   // 2. The device.
   device->Shutdown();
   delete device;
+  // 4. The sounds. (5. The screens, then the joystick, the mouse and the
+  // keyboard go as the scope ends, in that order.)
+  SetSoundsEnabled(0);
   return 0;
 }

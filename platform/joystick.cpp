@@ -65,3 +65,35 @@ bool PlatformJoystick::Poll(int axes[kJoystickAxes], int buttons[kJoystickButton
   for (int i = 0; i < kJoystickButtons; ++i) buttons[i] = (i < n && SDL_JoystickGetButton(j, i)) ? 0x80 : 0;
   return true;
 }
+
+VirtualJoystick::VirtualJoystick(int axes, int buttons) {
+  if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0 && SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return;
+  index_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, axes, buttons, 0);
+  if (index_ < 0) return;
+  handle_ = SDL_JoystickOpen(index_);
+  if (!handle_) {
+    SDL_JoystickDetachVirtual(index_);
+    index_ = -1;
+  }
+}
+
+VirtualJoystick::~VirtualJoystick() {
+  if (!handle_ || SDL_WasInit(SDL_INIT_JOYSTICK) == 0) return;
+  SDL_Joystick* j = static_cast<SDL_Joystick*>(handle_);
+  int instance = SDL_JoystickInstanceID(j);
+  SDL_JoystickClose(j);
+  // The index may have moved since: find the device by its instance.
+  for (int i = 0; i < SDL_NumJoysticks(); ++i)
+    if (SDL_JoystickGetDeviceInstanceID(i) == instance) {
+      SDL_JoystickDetachVirtual(i);
+      break;
+    }
+}
+
+void VirtualJoystick::SetAxis(int axis, int value) {
+  if (handle_) SDL_JoystickSetVirtualAxis(static_cast<SDL_Joystick*>(handle_), axis, Sint16(std::clamp(value, -32768, 32767)));
+}
+
+void VirtualJoystick::SetButton(int button, bool down) {
+  if (handle_) SDL_JoystickSetVirtualButton(static_cast<SDL_Joystick*>(handle_), button, down ? 1 : 0);
+}

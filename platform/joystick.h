@@ -36,3 +36,22 @@ class PlatformJoystick {
   bool open_ = false;
   int instance_ = -1;  // SDL joystick instance id
 };
+
+// A joystick that exists only in software (scripted input and tests): it is
+// attached while the object lives and is found by PlatformJoystick like a
+// real one.
+class VirtualJoystick {
+ public:
+  explicit VirtualJoystick(int axes = 2, int buttons = 4);
+  ~VirtualJoystick();
+  VirtualJoystick(const VirtualJoystick&) = delete;
+  VirtualJoystick& operator=(const VirtualJoystick&) = delete;
+  bool IsAttached() const { return handle_ != nullptr; }
+  // An SDL axis value, -32768..32767; read at the next poll.
+  void SetAxis(int axis, int value);
+  void SetButton(int button, bool down);
+
+ private:
+  void* handle_ = nullptr;  // SDL_Joystick
+  int index_ = -1;
+};

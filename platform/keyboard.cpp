@@ -182,6 +182,24 @@ int PcVirtualKey(int sdlScancode, const unsigned char* keyState) {
   return k ? k->vk : 0;
 }
 
+AppMessage MakeKeyMessage(int pcScan, bool release, bool repeat) {
+  AppMessage m;
+  m.type = release ? kMsgKeyUp : kMsgKeyDown;
+  m.repeat = repeat ? 1 : 0;
+  const KeyEntry* found = nullptr;
+  for (const KeyEntry& k : kKeys) {
+    if (k.scan != pcScan) continue;
+    bool keypad = k.sdl >= SDL_SCANCODE_KP_DIVIDE && k.sdl <= SDL_SCANCODE_KP_PERIOD;
+    if (!found || !keypad) found = &k;
+    if (!keypad) break;
+  }
+  if (found) {
+    m.scancode = found->sdl;
+    m.keycode = SDL_GetKeyFromScancode(found->sdl);
+  }
+  return m;
+}
+
 bool TranslateKeyMessage(const AppMessage& msg, const unsigned char* keyState, PcKeyEvent* event) {
   if (msg.type != kMsgKeyDown && msg.type != kMsgKeyUp) return false;
   PcKeyEvent e;

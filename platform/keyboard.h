@@ -76,6 +76,10 @@ int PcScanCode(int sdlScancode);
 // otherwise; keyState may be null (Num Lock off).
 int PcVirtualKey(int sdlScancode, const unsigned char* keyState);
 
+// A key message for the key with that set-1 scan code (the main keys rather
+// than their keypad twins): scripted input and tests.
+AppMessage MakeKeyMessage(int pcScan, bool release, bool repeat = false);
+
 // Fills *event from a key-down or key-up message; false for any other message.
 bool TranslateKeyMessage(const AppMessage& msg, const unsigned char* keyState, PcKeyEvent* event);
 

@@ -7,6 +7,9 @@
 
 #include "platform/events.h"
 
+static_assert(kSdlButtonLeft == SDL_BUTTON_LEFT && kSdlButtonMiddle == SDL_BUTTON_MIDDLE &&
+              kSdlButtonRight == SDL_BUTTON_RIGHT);
+
 void MapWindowToLogical(int windowWidth, int windowHeight, int x, int y, int* lx, int* ly) {
   int outX = x, outY = y;
   if (windowWidth > 0 && windowHeight > 0) {

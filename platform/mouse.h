@@ -19,6 +19,11 @@ void MapWindowToLogical(int windowWidth, int windowHeight, int x, int y, int* lx
 // no such window (or no video) the coordinates are used as they are.
 void MouseMessagePosition(const AppMessage& msg, int* lx, int* ly);
 
+// SDL's button numbers, as mouse messages carry them.
+constexpr int kSdlButtonLeft = 1;
+constexpr int kSdlButtonMiddle = 2;
+constexpr int kSdlButtonRight = 3;
+
 // Bit of an SDL button number: left 1, right 2, middle 4; 0 for the others.
 int MouseButtonBit(int sdlButton);
 
