@@ -13,7 +13,7 @@ namespace {
 
 // ---- car tuning ----
 
-struct CarSpec {
+struct CarHandling {
   const char* name;
   float topSpeed;  // speed limit F on the road, units per step (km/h / 9)
   float accel;     // acceleration factor D at standstill
@@ -27,7 +27,7 @@ struct CarSpec {
 // In vehicle-type order. The player's models follow their data sheets:
 // playerc2 302 km/h, playerc1 314, corvette 284, suv 198, mini 168, the
 // police car 254 and the truck 150.
-const CarSpec kCars[kVehicleTypeCount] = {
+const CarHandling kCars[kVehicleTypeCount] = {
     {"van", 14.0f, 0.10f, 0.030f, 1, 0.40f, 0.08f, 0.003f},
     {"police car", 28.5f, 0.20f, 0.035f, 3, 0.30f, 0.05f, 0.002f},
     {"compact", 16.0f, 0.13f, 0.035f, 1, 0.35f, 0.05f, 0.002f},
@@ -48,7 +48,7 @@ std::string Number(float v) {
   return buf;
 }
 
-std::string CarTuningText(const CarSpec& c) {
+std::string CarTuningText(const CarHandling& c) {
   std::string t;
   t += "Handling of the " + std::string(c.name) + "\r\n";
   t += "Lines that begin with a dash are read: the set (1 road, 2 off the road),\r\n";
@@ -143,14 +143,14 @@ bool IsPlainSection(int s) {
   return s >= 0 && s < 60 && plain[s];
 }
 
-struct CitySpec {
+struct CityRoad {
   const char* name;
   int seed;
   int borderLessOne;                             // E
   std::vector<std::pair<int, Feature>> layout;  // free blocks before, then the feature
 };
 
-const CitySpec kCities[kCityCount] = {
+const CityRoad kCities[kCityCount] = {
     {"Aberdeen", 17, 118, {{2, kFence}, {3, kCity}, {2, kBridge}, {3, kCrossing}, {2, kTwoLane}}},
     {"Hull", 42, 120, {{2, kTunnel}, {3, kCity}, {2, kBridge2}, {3, kFence}}},
     {"Port Talbot", 137, 122, {{1, kTwoLane}, {2, kNarrow}, {3, kCity}, {2, kCrossing}}},
@@ -181,7 +181,7 @@ struct TrackPlan {
 };
 
 TrackPlan PlanTrack(int city) {
-  const CitySpec& c = kCities[city];
+  const CityRoad& c = kCities[city];
   TrackPlan plan;
   plan.aiSpeed.assign(kTrackBlocks, 50);
   Wiggle w{uint32_t(c.seed) * 2654435761u};
@@ -206,7 +206,7 @@ TrackPlan PlanTrack(int city) {
 }
 
 std::string TrackText(int city) {
-  const CitySpec& c = kCities[city];
+  const CityRoad& c = kCities[city];
   TrackPlan plan = PlanTrack(city);
   std::string t;
   t += "Track of " + std::string(c.name) + "\r\n";
