@@ -10,6 +10,7 @@
 
 #include "media/sound.h"
 #include "media/sound_data.h"
+#include "race/career.h"
 
 SoundSample* gSoundSlots[SoundSlotCount];
 char gSoundSlotNames[SoundSlotCount][kSoundSlotNameSize];
@@ -91,7 +92,7 @@ int IsSpeechSlot(int slot) {
 }
 
 // The only place that asks the career for its speech switch.
-int SpeechSwitchOn() { return 1; }
+int SpeechSwitchOn() { return gCareerState && gCareerState->GetSpeechOn() == 0 ? 0 : 1; }
 
 void LoadSoundList(const char* path) {
   std::vector<uint8_t> bytes;

@@ -10,6 +10,7 @@
 #include "media/data_path.h"
 #include "media/sound.h"
 #include "platform/audio.h"
+#include "race/career.h"
 #include "race/sound_list.h"
 #include "tools/mkdata/content_sounds.h"
 #include "tools/mkdata/wav_writer.h"
@@ -134,6 +135,27 @@ TEST_F(SoundListTest, LinesNameTheirSlots) {
     EXPECT_EQ(gSoundSlots[slot], nullptr) << slot;
     EXPECT_EQ(GetSoundSlot(slot), &gSilentSample) << slot;
   }
+}
+
+TEST_F(SoundListTest, SpeechSlotsAreSilentWhileSpeechIsOff) {
+  Wav("a.wav");
+  List("-ST zd.dat/snd/a.wav\n-SL zd.dat/snd/a.wav\n-VC zd.dat/snd/a.wav\n-VH zd.dat/snd/a.wav\n");
+  SetSoundsEnabled(1);
+  const int slots[] = {SlotCaught, SlotCrashHeavy, SlotPoliceLine3, SlotCheatAccepted};
+  for (int slot : slots) EXPECT_NE(GetSoundSlot(slot), &gSilentSample) << slot;  // no career: speech on
+  std::string program = folder + "/kestrelrun";
+  gCareerState = new CareerState(program.c_str());
+  ASSERT_EQ(gCareerState->GetSpeechOn(), 1);
+  for (int slot : slots) EXPECT_NE(GetSoundSlot(slot), &gSilentSample) << slot;
+  gCareerState->speechOn = 0;
+  EXPECT_EQ(GetSoundSlot(SlotCaught), &gSilentSample);
+  EXPECT_EQ(GetSoundSlot(SlotPoliceLine3), &gSilentSample);
+  EXPECT_EQ(GetSoundSlot(SlotCrashHeavy), gSoundSlots[SlotCrashHeavy]);
+  EXPECT_EQ(GetSoundSlot(SlotCrashHeavy)->Play(), 1);
+  EXPECT_EQ(GetSoundSlot(SlotCheatAccepted), gSoundSlots[SlotCheatAccepted]);  // not speech
+  EXPECT_EQ(GetSoundSlot(SlotCaught)->Play(), 0);
+  delete gCareerState;
+  gCareerState = nullptr;
 }
 
 TEST_F(SoundListTest, NameLengthLimit) {
