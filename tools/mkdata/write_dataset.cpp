@@ -1,19 +1,20 @@
 #include <cstdio>
 
+#include "tools/mkdata/archive_writer.h"
 #include "tools/mkdata/dataset.h"
 
-// Until the archive writer exists, the archives are written as empty files.
 bool WriteDataSet(const DataSet& data, const std::string& folder) {
-  const char* names[] = {"vk.dat", "zd.dat", "vk.cnf", "menufx.dat"};
-  for (const char* n : names) {
-    std::string path = folder + "/" + n;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-      std::fprintf(stderr, "mkdata: cannot write %s\n", path.c_str());
-      return false;
+  for (const DataSet::Archive& archive : data.archives) {
+    std::vector<ArchiveMember> members;
+    members.reserve(archive.files.size());
+    for (const DataFile& file : archive.files) {
+      if (file.path.empty() || file.path.size() >= size_t(kArchiveNameSize)) {
+        std::fprintf(stderr, "mkdata: unusable member name \"%s\" in %s\n", file.path.c_str(), archive.name.c_str());
+        return false;
+      }
+      members.push_back(ArchiveMember{file.path, file.bytes, ChooseArchiveFlags(file.bytes)});
     }
-    std::fclose(f);
+    if (!WriteBinaryFile(folder + "/" + archive.name, BuildArchive(members))) return false;
   }
-  (void)data;
   return true;
 }
