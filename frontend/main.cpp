@@ -3,6 +3,7 @@
 #include <string>
 
 #include "media/application.h"
+#include "platform/events.h"
 
 int main(int argc, char** argv) {
   std::string commandLine;
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     if (i > 1) commandLine += ' ';
     commandLine += argv[i];
   }
+  InstallQuitSignalHandlers();
   Application* app = new Application();
   if (!app) return 0;
   app->argv = SplitCommandLine(&app->argc, commandLine.c_str());

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <deque>
 #include <utility>
@@ -20,6 +22,9 @@ std::vector<std::pair<AppMessageHook, void*>>& Hooks() {
 }
 
 bool gCloseRequested = false;
+volatile std::sig_atomic_t gQuitSignal = 0;
+
+void OnQuitSignal(int) { gQuitSignal = 1; }
 
 bool QuitQueued() {
   for (const AppMessage& m : Queue())
@@ -75,6 +80,10 @@ bool Translate(const SDL_Event& e, AppMessage* m) {
 
 // Moves whatever SDL has into our queue.
 void PumpSdl() {
+  if (gQuitSignal) {
+    gQuitSignal = 0;
+    QueueQuit();
+  }
   if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -104,7 +113,7 @@ bool PollAppMessage(AppMessage* msg) {
 bool GetAppMessage(AppMessage* msg) {
   while (!PeekAppMessage()) {
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0) {
-      // Nothing can ever arrive: hand back an empty message.
+      // Nothing can arrive from SDL: hand back an empty message.
       *msg = AppMessage();
       return true;
     }
@@ -150,4 +159,12 @@ void RemoveAppMessageHook(AppMessageHook hook, void* user) {
 void FlushAppMessages() {
   PumpSdl();
   Queue().clear();
+}
+
+void InstallQuitSignalHandlers() {
+  struct sigaction sa = {};
+  sa.sa_handler = OnQuitSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
 }

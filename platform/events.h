@@ -60,5 +60,8 @@ using AppMessageHook = bool (*)(const AppMessage& msg, void* user);
 void AddAppMessageHook(AppMessageHook hook, void* user);
 void RemoveAppMessageHook(AppMessageHook hook, void* user);
 
+// SIGINT and SIGTERM post the quit message, like closing the window.
+void InstallQuitSignalHandlers();
+
 // Drops every queued message (tests).
 void FlushAppMessages();
