@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "media/image.h"
 #include "platform/system.h"
 #include "tests/support/recording_device.h"
 
