@@ -71,19 +71,26 @@ TEST(Scene, TransformsApplyPivotPositionAndParent) {
 }
 
 TEST(Scene, TargetedNodesAimAtThisFramesPosition) {
-  Scene scene;
-  SceneNode eye, goal;
-  eye.Attach(&scene);
-  goal.Attach(&scene);
-  eye.position = Vec3(0, 0, 0);
-  goal.position = Vec3(10, 0, 10);
-  eye.SetTarget(&goal);
-  scene.UpdateTransforms();
-  const float k = 1 / std::sqrt(2.0f);
-  ExpectPoint(eye.world.Row(2), k, 0, k);
-  goal.position = Vec3(-10, 0, 0);
-  scene.UpdateTransforms();
-  ExpectPoint(eye.world.Row(2), -1, 0, 0);
+  // Whether the target comes before or after the aiming node in the walk.
+  for (bool targetFirst : {true, false}) {
+    Scene scene;
+    SceneNode eye, goal;
+    if (targetFirst) {
+      eye.Attach(&scene);
+      goal.Attach(&scene);
+    } else {
+      goal.Attach(&scene);
+      eye.Attach(&scene);
+    }
+    goal.position = Vec3(10, 0, 10);
+    eye.SetTarget(&goal);
+    scene.UpdateTransforms();
+    const float k = 1 / std::sqrt(2.0f);
+    ExpectPoint(eye.world.Row(2), k, 0, k);
+    goal.position = Vec3(-10, 0, 0);
+    scene.UpdateTransforms();
+    ExpectPoint(eye.world.Row(2), -1, 0, 0);
+  }
 }
 
 TEST(Scene, CullTestsByTypeAndKeepsTheListOrders) {
