@@ -10,7 +10,12 @@
 // ---- Transforms ----
 
 namespace {
-void UpdateNodeTransform(SceneNode* node) {
+// aimFirst: the second pass turns a targeted node towards its target's
+// position found by the first pass before computing its world matrix, so
+// that it aims at this frame's position whether it comes before or after its
+// target in the walk.
+void UpdateNodeTransform(SceneNode* node, bool aimFirst) {
+  if (aimFirst && node->target) node->LookAtNode(node->target);
   Matrix4 m = node->local;
   const Vec3& pivot = node->pivot;
   if (pivot.x != 0 || pivot.y != 0 || pivot.z != 0)
@@ -19,21 +24,23 @@ void UpdateNodeTransform(SceneNode* node) {
     node->world = m.Multiply(Matrix4::Translation(node->position)).Multiply(node->parent->world);
   else
     node->world = m;
-  if (node->target) node->LookAtNode(node->target);
+  if (!aimFirst && node->target) node->LookAtNode(node->target);
 }
-}  // namespace
 
-void UpdateSubtreeTransforms(SceneNode* first) {
-  WalkChain<SceneNode>(first, [](SceneNode* n) {
-    UpdateNodeTransform(n);
+void UpdateChain(SceneNode* first, bool aimFirst) {
+  WalkChain<SceneNode>(first, [aimFirst](SceneNode* n) {
+    UpdateNodeTransform(n, aimFirst);
     return true;
   });
 }
+}  // namespace
+
+void UpdateSubtreeTransforms(SceneNode* first) { UpdateChain(first, false); }
 
 void UpdateTargetedSubtrees(SceneNode* first) {
   for (SceneNode* n = first; n; n = n->next) {
     if (n->target) n->LookAtNode(n->target);
-    UpdateSubtreeTransforms(n->firstChild);
+    UpdateChain(n->firstChild, true);
   }
 }
 

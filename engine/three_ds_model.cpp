@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "media/lstream.h"
+
 Material gThreeDSDefaultMaterial;
 
 // ---- Axes ----
@@ -32,19 +34,11 @@ Matrix4 ConvertMatrixAxes(const Matrix4& src) {
 
 bool ReadModelFile(const char* path, std::vector<uint8_t>* bytes) {
   bytes->clear();
-  if (!path) return false;
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  long size = ok ? std::ftell(f) : -1;
-  ok = ok && size >= 0 && size <= (256L << 20) && std::fseek(f, 0, SEEK_SET) == 0;
-  if (ok) {
-    bytes->resize(size_t(size));
-    ok = size == 0 || std::fread(bytes->data(), 1, size_t(size), f) == size_t(size);
+  if (!path || !ReadWholeFile(path, *bytes)) {
+    bytes->clear();
+    return false;
   }
-  std::fclose(f);
-  if (!ok) bytes->clear();
-  return ok;
+  return true;
 }
 
 // ---- Records and the container ----

@@ -148,5 +148,6 @@ Quat ConvertQuatAxes(const Quat& q);
 // C^T M C for the rotation part; row 3 and column 3 kept.
 Matrix4 ConvertMatrixAxes(const Matrix4& m);
 
-// The whole file, for the model reader; false when it cannot be read.
+// The whole file (archive member or plain file) through the archive stream;
+// false when it cannot be opened.
 bool ReadModelFile(const char* path, std::vector<uint8_t>* bytes);

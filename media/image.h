@@ -67,8 +67,18 @@ class ImageCodec : public ListNode {
   // A codec that cannot write returns 0.
   virtual int Save(Image* image, const char* name, void* options) = 0;
   const char* extensions;  // ".jpg;.jpeg"
+  // The Save of the codecs that only read.
+  static int SaveUnsupported(Image*, const char*, void*) { return 0; }
 };
 
+// The registry, built on the first load or save: the codecs from the head
+// in search order (Sun raster first, JPEG last).
+extern NodeList gCodecRegistry;
 void RegisterImageCodecs();
+// Pushes a codec at the head; one already linked is left alone.
 void RegisterImageCodec(ImageCodec* codec);
+// 1 when the extension of the name begins with one of the list's extensions
+// (ignoring case): ".jpgx" matches ".jpg;.jpeg".
 int MatchExtension(const char* name, const char* list);
+// The first registered codec whose extensions match the name, or null.
+ImageCodec* FindImageCodec(const char* name);
