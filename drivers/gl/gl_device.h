@@ -27,7 +27,10 @@
 // - lights: at most 8; colour x intensity; a point light is full up to
 //   innerRange and fades linearly to nothing at range; a directional light
 //   shines along its world z axis.
-// - textures repeat; they are filtered linearly, trilinearly with a mip chain.
+// - textures repeat; they are filtered linearly, trilinearly with a mip chain;
+//   every pixel format of the engine is taken as it is (GetPreferredFormat
+//   answers the texture's own format); the texture flags' bit 0 changes
+//   nothing here.
 // - SetFramePhase 0 begins a frame, 1 draws what is pending (an open
 //   primitive), 2 also presents the frame.
 #pragma once
