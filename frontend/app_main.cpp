@@ -9,8 +9,11 @@
 #include "frontend/state_machine.h"
 #include "media/application.h"
 #include "media/input.h"
+#include "media/sound.h"
 #include "menu/screen_id.h"
 #include "platform/system.h"
+#include "race/career.h"
+#include "race/sound_list.h"
 
 namespace {
 
@@ -28,8 +31,8 @@ class GameServices : public ScreenLoopServices {
   }
   void UploadFont(int) override {}
   void UploadPointer() override {}
-  int NetworkMode() override { return 0; }
-  void PlayRaceEnterSound() override {}
+  int NetworkMode() override { return gCareerState ? gCareerState->networkMode : 0; }
+  void PlayRaceEnterSound() override { GetSoundSlot(SlotRaceEnter)->Play(); }
   void WriteLine(const char* text) override { ::WriteLine(text); }
 };
 
@@ -42,6 +45,15 @@ int Application::Main() {
   // 1. The console title.
   SetAppConsoleTitle("Kestrel Run");
 
+  // 4. The career, kept in "racing.inf" beside the program (argv[0] is the
+  // program's own path).
+  gCareerState = new (std::nothrow) CareerState(argc > 0 && argv ? argv[0] : nullptr);
+  if (!gCareerState || gCareerState->notInitialised) {
+    ShowErrorBox(
+        "Unable to access game directory,\nplease make sure there's enough\nspace on the device, or reinstall.");
+    return 0;
+  }
+
   // 6. The video device, from the plug-in beside the program. A plug-in that
   // gives no device is refused like one that does not open.
   VideoDriver* videoDriver = new (std::nothrow) VideoDriver("d3d.vd");
@@ -53,8 +65,11 @@ int Application::Main() {
   device->SetDisplayMode(640, 480);
   PresentBlackFrame(device);
 
-  // 9. Input objects.
+  // 9. The sound list, then the input objects (none of them is tested).
+  SetSoundsEnabled(1);
   Keyboard keyboard;
+  Mouse mouse;
+  Joystick joystick;
 
   // 11.
   PresentBlackFrame(device);
@@ -97,5 +112,13 @@ int Application::Main() {
   // 2. The device, then the driver that gave it.
   device->Shutdown();
   delete videoDriver;
+  // 3. The career: its destructor saves it.
+  if (gCareerState) {
+    delete gCareerState;
+    gCareerState = nullptr;
+  }
+  // 4. The sounds. (5. The screens, then the joystick, the mouse and the
+  // keyboard go as the scope ends, in that order.)
+  SetSoundsEnabled(0);
   return 0;
 }

@@ -28,7 +28,7 @@ struct AppMessage {
   int keycode = 0;    // SDL keycode for key messages
   int modifiers = 0;  // SDL modifier state for key messages
   int repeat = 0;     // 1 for an auto-repeated key press
-  int button = 0;     // 1 left, 2 right, 3 middle (SDL numbering) for button messages
+  int button = 0;     // 1 left, 2 middle, 3 right (SDL numbering) for button messages
   int x = 0, y = 0;   // window pixels for mouse messages
   uint32_t windowId = 0;
 };

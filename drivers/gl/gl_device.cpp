@@ -9,6 +9,7 @@
 
 #include "drivers/gl/gl_api.h"
 #include "drivers/gl/gl_math.h"
+#include "drivers/gl/x11_guard.h"
 #include "engine/material.h"
 #include "engine/mesh.h"
 #include "engine/scene.h"
@@ -186,7 +187,9 @@ GlRenderDevice::GlRenderDevice() {
 
 GlRenderDevice::~GlRenderDevice() {
   // GL and SDL are left alone here: the plug-in may be unloaded at process
-  // end, after SDL has gone. Shutdown is the orderly way out.
+  // end, after SDL has gone. Shutdown is the orderly way out; without it the
+  // window's watch must still not outlive the plug-in's code.
+  if (open_) RemoveX11Guard();
   textureManager = nullptr;
 }
 
@@ -224,6 +227,7 @@ void GlRenderDevice::SetDisplayMode(int width, int height) {
       return;
     }
     SDL_GL_MakeCurrent(window_, context_);
+    InstallX11Guard(window_);
     const char* missing = nullptr;
     if (!gGl.Load(&missing)) {
       Log("OpenGL entry point missing", missing);
@@ -362,6 +366,7 @@ void GlRenderDevice::DestroyGl() {
   context_ = nullptr;
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
+  RemoveX11Guard();
   open_ = false;
   width_ = height_ = 0;
 }
@@ -394,6 +399,9 @@ void GlRenderDevice::SetFramePhase(int phase) {
 }
 
 void GlRenderDevice::Present() {
+  // A window destroyed from outside shows nothing more; the quit it caused
+  // is on its way.
+  if (X11WindowLost()) return;
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
   if (dw <= 0 || dh <= 0) {

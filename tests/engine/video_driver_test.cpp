@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
 #include <string>
 
+#include "engine/material.h"
+#include "engine/texture.h"
 #include "media/image.h"
 #include "platform/system.h"
 #include "tests/support/recording_device.h"
@@ -155,6 +159,111 @@ TEST(DeviceUtilities, ViewportClearAllAndState) {
   device.SetState(8, 1);
   EXPECT_EQ(RenderDevice::GetState(&device, 2), 0);
   EXPECT_EQ(RenderDevice::GetState(&device, 10), 8);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RecordingDevice, LogsEveryCallInOrder) {
+  RecordingDevice device;
+  float black[3] = {0, 0, 0};
+  device.SetFramePhase(0);
+  device.SetBackgroundColor(black);
+  RenderDevice::ClearAll(&device);
+  device.SetState(2, 0);
+  RenderVertex v[4] = {};
+  device.DrawPolygon(v, 4);
+  device.BeginPrimitive(3);
+  device.AddVertex(&v[0]);
+  device.AddVertex(nullptr);
+  device.SetState(2, 1);
+  device.SetFramePhase(2);
+  EXPECT_EQ(device.Text(),
+            "SetFramePhase 0\nSetBackgroundColor 0 0 0\nClear 15\nSetState 2 0\nDrawPolygon 4\n"
+            "BeginPrimitive 3\nAddVertex\nAddVertex null\nSetState 2 1\nSetFramePhase 2\n");
+  EXPECT_EQ(device.Count("SetState"), 2);
+  ASSERT_NE(device.Last("DrawPolygon"), nullptr);
+  EXPECT_EQ(device.Last("DrawPolygon")->vertices.size(), 4u);
+  EXPECT_EQ(device.renderState, kStateTransform | kStateDepth);
+}
+
+TEST(RecordingDevice, KeepsCopiesOfWhatItWasGiven) {
+  RecordingDevice device;
+  {
+    Material m;
+    m.SetBlend(4, 5);
+    m.opacity = 0.25f;
+    device.SetMaterial(&m);
+    FogSettings fog;
+    fog.enabled = 1;
+    device.SetFog(&fog);
+  }
+  const DeviceCall* set = device.Last("SetMaterial");
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->material.srcBlend, 4);
+  EXPECT_EQ(set->material.dstBlend, 5);
+  EXPECT_FLOAT_EQ(set->material.opacity, 0.25f);
+  EXPECT_EQ(set->material.flags & kMaterialBlended, kMaterialBlended);
+  EXPECT_EQ(device.Last("SetFog")->fog.enabled, 1);
+}
+
+TEST(RecordingDevice, ProjectsLikeThePlugin) {
+  RecordingDevice device;
+  device.SetPerspective(1.0f, 1.0f, 1.0f, 1000.0f);
+  Vec3 a(0, 0, 100), b(100, 0, 100), out;
+  device.ProjectPoint(&out, &a);
+  EXPECT_FLOAT_EQ(out.x, 320);
+  EXPECT_FLOAT_EQ(out.y, 240);
+  EXPECT_FLOAT_EQ(out.z, 100);
+  device.ProjectPoint(&out, &b);
+  EXPECT_FLOAT_EQ(out.x, 560);
+  EXPECT_EQ(device.Last("ProjectPoint")->result.x, out.x);
+  Matrix4 camera = Matrix4::TranslationXyz(0, 0, -100);
+  device.SetViewMatrix(&camera);
+  Vec3 origin(0, 0, 0);
+  device.ProjectPoint(&out, &origin);
+  EXPECT_FLOAT_EQ(out.z, 100);
+}
+
+TEST(RecordingDevice, GrabGivesAFrameOfTheBackground) {
+  RecordingDevice device;
+  float red[3] = {1, 0, 0};
+  device.SetBackgroundColor(red);
+  Image* frame = device.GrabFrameBuffer(1);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->width, 640);
+  EXPECT_EQ(frame->height, 480);
+  EXPECT_EQ(frame->format, Rgb24);
+  EXPECT_EQ(frame->pixels[0], 0);
+  EXPECT_EQ(frame->pixels[2], 255);
+  device.ReleaseFrameBuffer();
+}
+
+TEST(RecordingDevice, TextureStoreKnowsUploadsNotAddresses) {
+  RecordingDevice device;
+  RecordingTextureManager& store = device.textures;
+  Image image(2, 2, Argb32);
+  std::memset(image.pixels, 0, 16);
+  auto* kept = Texture::TextureFromImage(&image, "kept", 0, 1);
+  ASSERT_EQ(store.Upload(kept), 1);
+  EXPECT_EQ(store.IsUploaded(kept), 1);
+  // Freed without a release: the address may come back for another texture.
+  alignas(Texture) unsigned char storage[sizeof(Texture)];
+  Texture* first = new (storage) Texture(&image, "first", 0, 1);
+  store.Upload(first);
+  first->~Texture();
+  Texture* second = new (storage) Texture(&image, "second", 0, 1);
+  EXPECT_EQ(store.IsUploaded(second), 0);
+  second->~Texture();
+  store.ReleaseAll();
+  EXPECT_EQ(store.IsUploaded(kept), 0);
+  store.uploadResult = 0;
+  EXPECT_EQ(store.Upload(kept), 0);
+  EXPECT_EQ(store.IsUploaded(kept), 0);
+  EXPECT_EQ(store.log.front(), "Upload kept");
+  EXPECT_EQ(store.releaseAllCount, 1);
+  delete kept;
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -39,7 +41,8 @@ TEST(Game, QuitMessageAtStartEndsWithExitCodeZero) {
 }
 
 TEST(Game, RunsItsScreenLoopUntilClosed) {
-  std::string exe = std::string(KR_BIN_DIR) + "/kestrelrun";
+  // The copy beside this test, so that its career is kept here.
+  std::string exe = std::string(KR_GAME_TEST_DIR) + "/kestrelrun";
   ASSERT_EQ(access(exe.c_str(), X_OK), 0) << exe;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -58,6 +61,11 @@ TEST(Game, RunsItsScreenLoopUntilClosed) {
   }
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  // The teardown saved the career beside the program.
+  std::ifstream save(std::string(KR_GAME_TEST_DIR) + "/racing.inf", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(save)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), 2747u);
+  EXPECT_EQ(bytes.substr(2743), std::string("\xE9\x84\x0D\x00", 4));
 }
 
 }  // namespace
