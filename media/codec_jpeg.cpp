@@ -259,18 +259,23 @@ int EncodeJpegToFile(const char* fileName, int quality, const uint8_t* pixels, i
   return std::fclose(f) == 0 ? 1 : 0;
 }
 
+int DecodeJpeg(Image* image, const uint8_t* data, size_t size, JpegLoadOptions* options) {
+  if (!image || (options && options->size != sizeof(JpegLoadOptions))) return 0;
+  if (!DecodeJpegFromMemory(options, data, size)) return 0;
+  if (options) {
+    options->warnings = JpegResultWarnings();
+    options->scale = JpegResultScale();
+  }
+  SetImagePixels(image, JpegResultWidth(), JpegResultHeight(), JpegResultFormat(), JpegTakePixels(), nullptr);
+  return 1;
+}
+
 int JpgCodec::Load(Image* image, const char* name, void* options) {
   JpegLoadOptions* opt = static_cast<JpegLoadOptions*>(options);
   if (!image || (opt && opt->size != sizeof(JpegLoadOptions))) return 0;
   std::vector<uint8_t> file;
   if (!ReadImageFile(name, &file)) return 0;
-  if (!DecodeJpegFromMemory(opt, file.data(), file.size())) return 0;
-  if (opt) {
-    opt->warnings = JpegResultWarnings();
-    opt->scale = JpegResultScale();
-  }
-  SetImagePixels(image, JpegResultWidth(), JpegResultHeight(), JpegResultFormat(), JpegTakePixels(), nullptr);
-  return 1;
+  return DecodeJpeg(image, file.data(), file.size(), opt);
 }
 
 int JpgCodec::Save(Image* image, const char* name, void* options) {

@@ -36,6 +36,8 @@ class JpgCodec : public ImageCodec {
 
 // Decodes a JPEG block into the decoder results below; 1/0.
 int DecodeJpegFromMemory(JpegLoadOptions* options, const uint8_t* data, size_t length);
+// Decodes a JPEG block straight into the image (options may be null); 1/0.
+int DecodeJpeg(Image* image, const uint8_t* data, size_t size, JpegLoadOptions* options = nullptr);
 // Writes Rgb24 pixels (bytes blue, green, red) as a baseline JPEG file; 1/0.
 int EncodeJpegToFile(const char* fileName, int quality, const uint8_t* pixels, int width, int height);
 

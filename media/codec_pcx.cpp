@@ -30,12 +30,12 @@ bool DecodeScanLine(const uint8_t* body, size_t size, size_t* at, uint8_t* line,
   return true;
 }
 
-size_t Decode(const uint8_t* body, size_t size, int w, int h, int bpl, int planes, uint8_t* out) {
+bool Decode(const uint8_t* body, size_t size, int w, int h, int bpl, int planes, uint8_t* out, size_t* used) {
   const size_t lineBytes = size_t(bpl) * size_t(planes);
   std::vector<uint8_t> line(lineBytes);
   size_t at = 0;
   for (int y = 0; y < h; ++y) {
-    if (!DecodeScanLine(body, size, &at, line.data(), lineBytes)) return 0;
+    if (!DecodeScanLine(body, size, &at, line.data(), lineBytes)) return false;
     if (planes == 1) {
       std::memcpy(out + size_t(y) * size_t(w), line.data(), size_t(w));
       continue;
@@ -48,17 +48,20 @@ size_t Decode(const uint8_t* body, size_t size, int w, int h, int bpl, int plane
       d[3] = 255;
     }
   }
-  return at ? at : 1;
+  *used = at;
+  return true;
 }
 
 }  // namespace
 
-size_t PcxDecode8(const uint8_t* body, size_t size, int width, int height, int bytesPerLine, uint8_t* out) {
-  return Decode(body, size, width, height, bytesPerLine, 1, out);
+bool PcxDecode8(const uint8_t* body, size_t size, int width, int height, int bytesPerLine, uint8_t* out,
+                size_t* used) {
+  return Decode(body, size, width, height, bytesPerLine, 1, out, used);
 }
 
-size_t PcxDecode24(const uint8_t* body, size_t size, int width, int height, int bytesPerLine, uint8_t* out) {
-  return Decode(body, size, width, height, bytesPerLine, 3, out);
+bool PcxDecode24(const uint8_t* body, size_t size, int width, int height, int bytesPerLine, uint8_t* out,
+                 size_t* used) {
+  return Decode(body, size, width, height, bytesPerLine, 3, out, used);
 }
 
 int DecodePcx(Image* image, const uint8_t* data, size_t size) {
@@ -75,9 +78,10 @@ int DecodePcx(Image* image, const uint8_t* data, size_t size) {
   if (!pixels) return 0;
   const uint8_t* body = data + 128;
   const size_t bodySize = size - 128;
-  const size_t used = planes == 1 ? PcxDecode8(body, bodySize, w, h, bpl, pixels)
-                                  : PcxDecode24(body, bodySize, w, h, bpl, pixels);
-  if (!used) {
+  size_t used = 0;
+  const bool ok = planes == 1 ? PcxDecode8(body, bodySize, w, h, bpl, pixels, &used)
+                              : PcxDecode24(body, bodySize, w, h, bpl, pixels, &used);
+  if (!ok) {
     std::free(pixels);
     return 0;
   }

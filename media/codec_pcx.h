@@ -16,7 +16,9 @@ class PcxCodec : public ImageCodec {
 int DecodePcx(Image* image, const uint8_t* data, size_t size);
 
 // The run-length body after the 128-byte header into width x height pixels;
-// bytesPerLine bytes per plane on every scan line. Each returns the body
-// bytes used, or 0 when a run passes the end of its scan line.
-size_t PcxDecode8(const uint8_t* body, size_t size, int width, int height, int bytesPerLine, uint8_t* out);
-size_t PcxDecode24(const uint8_t* body, size_t size, int width, int height, int bytesPerLine, uint8_t* out);
+// bytesPerLine bytes per plane on every scan line. Each stores the body
+// bytes used and returns false when a run passes the end of its scan line.
+bool PcxDecode8(const uint8_t* body, size_t size, int width, int height, int bytesPerLine, uint8_t* out,
+                size_t* used);
+bool PcxDecode24(const uint8_t* body, size_t size, int width, int height, int bytesPerLine, uint8_t* out,
+                 size_t* used);

@@ -48,6 +48,7 @@ int DecodePngFromMemory(PngLoadOptions* options, const uint8_t* data, size_t len
   if (!options || options->size != sizeof(PngLoadOptions) || !data || !length) return 0;
   std::free(gPng.pixels);
   gPng = PngResult();
+  options->warnings = 0;
   if (length < 8 || png_sig_cmp(data, 0, 8)) return 0;
   gPng.data = data;
   gPng.length = length;
@@ -131,13 +132,19 @@ int DecodePngFromMemory(PngLoadOptions* options, const uint8_t* data, size_t len
   return 1;
 }
 
-int PngCodec::Load(Image* image, const char* name, void* options) {
+int DecodePng(Image* image, const uint8_t* data, size_t size, PngLoadOptions* options) {
   PngLoadOptions defaults = {sizeof(PngLoadOptions), 0, 0, 0, 0, 0};
-  PngLoadOptions* opt = options ? static_cast<PngLoadOptions*>(options) : &defaults;
+  PngLoadOptions* opt = options ? options : &defaults;
   if (!image || opt->size != sizeof(PngLoadOptions)) return 0;
-  std::vector<uint8_t> file;
-  if (!ReadImageFile(name, &file)) return 0;
-  if (!DecodePngFromMemory(opt, file.data(), file.size())) return 0;
+  if (!DecodePngFromMemory(opt, data, size)) return 0;
   SetImagePixels(image, PngResultWidth(), PngResultHeight(), PngResultFormat(), PngTakePixels(), nullptr);
   return 1;
+}
+
+int PngCodec::Load(Image* image, const char* name, void* options) {
+  PngLoadOptions* opt = static_cast<PngLoadOptions*>(options);
+  if (!image || (opt && opt->size != sizeof(PngLoadOptions))) return 0;
+  std::vector<uint8_t> file;
+  if (!ReadImageFile(name, &file)) return 0;
+  return DecodePng(image, file.data(), file.size(), opt);
 }

@@ -26,6 +26,9 @@ class PngCodec : public ImageCodec {
 // given (the codec passes its defaults).
 int DecodePngFromMemory(PngLoadOptions* options, const uint8_t* data, size_t length);
 
+// Decodes a PNG block straight into the image (options may be null); 1/0.
+int DecodePng(Image* image, const uint8_t* data, size_t size, PngLoadOptions* options = nullptr);
+
 // The results of the last decode; the pixel buffer (malloc'd) passes to
 // whoever takes it with PngTakePixels.
 uint8_t* PngResultPixels();

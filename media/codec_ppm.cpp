@@ -121,15 +121,12 @@ int PpmFinish() {
   return p.phase == 2 ? 1 : 0;
 }
 
-int PpmCodec::Load(Image* image, const char* name, void*) {
-  std::vector<uint8_t> file;
-  if (!image) return 0;
+int DecodePpm(Image* image, const uint8_t* data, size_t size) {
   PpmResetParser();
-  if (!ReadImageFile(name, &file)) return 0;
-  bool ok = !file.empty();
-  for (size_t at = 0; ok && at < file.size(); at += kPpmPieceBytes) {
-    size_t n = file.size() - at < kPpmPieceBytes ? file.size() - at : kPpmPieceBytes;
-    ok = PpmParseChunk(file.data() + at, n) != 0;
+  bool ok = size > 0;
+  for (size_t at = 0; ok && at < size; at += kPpmPieceBytes) {
+    size_t n = size - at < kPpmPieceBytes ? size - at : kPpmPieceBytes;
+    ok = PpmParseChunk(data + at, n) != 0;
   }
   if (ok) ok = PpmFinish() != 0;
   if (!ok) {
@@ -139,6 +136,14 @@ int PpmCodec::Load(Image* image, const char* name, void*) {
   SetImagePixels(image, gPpmParser.width, gPpmParser.height, Rgb24, gPpmParser.output, nullptr);
   gPpmParser.output = nullptr;
   return 1;
+}
+
+int PpmCodec::Load(Image* image, const char* name, void*) {
+  std::vector<uint8_t> file;
+  if (!image) return 0;
+  PpmResetParser();
+  if (!ReadImageFile(name, &file)) return 0;
+  return DecodePpm(image, file.data(), file.size());
 }
 
 int PpmCodec::Save(Image* image, const char* name, void*) {

@@ -13,6 +13,10 @@ class PpmCodec : public ImageCodec {
   int Save(Image* image, const char* name, void* options) override;
 };
 
+// Feeds a whole file held in memory to the parser in 64 KB pieces and hands
+// the picture to the image; 1/0.
+int DecodePpm(Image* image, const uint8_t* data, size_t size);
+
 // The streaming parser's state, kept between pieces so that tokens may span
 // piece boundaries.
 struct PpmParser {

@@ -66,17 +66,24 @@ void MapLevelToPalette(int width, int height, const uint8_t* argb, uint8_t* out,
         continue;
       }
       uint32_t want = MortonColourKey(Clamp(r, 0, 255), Clamp(g, 0, 255), Clamp(b, 0, 255));
-      int lo = 0, hi = 255;
+      // Binary search for the wanted key. An exact hit is the position
+      // itself; otherwise the search ends where lo has closed in.
+      int lo = 0, hi = 255, pos = -1;
       while (lo <= hi) {
         int mid = (lo + hi) / 2;
-        if (keys[mid] == want || mid == lo || mid == hi) break;
+        if (keys[mid] == want) {
+          pos = mid;
+          break;
+        }
+        if (mid == lo || mid == hi) break;
         if (keys[mid] > want)
           hi = mid - 1;
         else
           lo = mid + 1;
       }
-      int first = lo - window < 0 ? 0 : lo - window;
-      int last = lo + window < 255 ? lo + window : 255;
+      if (pos < 0) pos = lo;
+      int first = pos - window < 0 ? 0 : pos - window;
+      int last = pos + window < 255 ? pos + window : 255;
       int best = index[first];
       int bestDist = 0x7FFFFFFF;
       for (int c = first; c < last; ++c) {
