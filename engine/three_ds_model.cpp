@@ -313,8 +313,9 @@ void ThreeDSReader::ReadChunks(size_t end) {
     const size_t chunkEnd = start + length;
     for (size_t i = 0; i < kTableRows; ++i) {
       if (kTable[i].id != id) continue;
-      if (kTable[i].handler)
-        (this->*kTable[i].handler)(chunkEnd);
+      const auto handler = kTable[i].handler;
+      if (handler)
+        (this->*handler)(chunkEnd);
       else
         ReadChunks(chunkEnd);
       break;
