@@ -80,6 +80,11 @@ static_assert(offsetof(MeshData, bounds) == 4 && offsetof(MeshData, vertexCount)
                   offsetof(MeshData, polygons) == 56 && sizeof(MeshData) == 64,
               "MeshData layout");
 
+struct LodList;
+
+// The list does not own its entries: whoever makes an entry deletes it. An
+// entry leaves its list when destroyed, and a list unlinks its entries when
+// destroyed, so neither is left pointing at the other.
 struct LodEntry {
   // An unlinked entry owning a copy of mesh.
   LodEntry(const MeshData* mesh, float distance);
@@ -91,12 +96,21 @@ struct LodEntry {
   LodEntry* next = nullptr;
   MeshData* mesh = nullptr;
   float distance = 0;
+  LodList* list = nullptr;  // the list the entry is in
 };
 
 // Entries in ascending switch distance.
 struct LodList {
+  LodList() = default;
+  ~LodList();
+  LodList(const LodList&) = delete;
+  LodList& operator=(const LodList&) = delete;
+
+  // 0 when the entry is in a list already or its distance is not above 0.
   int Insert(LodEntry* entry);
+  // The mesh of the last entry whose distance is at most d; null for d = 0.
   MeshData* Find(float distance) const;
+  void Unlink(LodEntry* entry);
 
   LodEntry* first = nullptr;
 };
@@ -110,14 +124,14 @@ class MeshObject : public SceneNode {
 
   int Update() override;
   int Render(RenderDevice* device, Camera* camera) override;
-  // Draws other's mesh and levels of detail (no copy).
+  // Draws other's mesh and levels of detail (no copy). The last of the
+  // objects sharing them deletes them.
   void ShareFrom(MeshObject* other);
 
   MeshData* mesh = nullptr;
   LodList* lods = nullptr;
 
  private:
-  struct Shared;
-  Shared* shared_ = nullptr;  // who else draws this mesh
-  friend struct MeshShareAccess;
+  void ReleaseMesh();
+  int* shareCount_ = nullptr;  // objects drawing this mesh; null when only this one
 };

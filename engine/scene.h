@@ -29,6 +29,9 @@ class Scene : public SceneNode {
   // 0 when device or camera is null or the camera hangs in another scene.
   int Draw(RenderDevice* device, Camera* camera);
   void CollectVisible(SceneNode* first);
+  // Drops node and its descendants from the per-frame lists (a node leaving
+  // the tree or being destroyed between a cull and a draw).
+  void ForgetSubtree(const SceneNode* node);
 
   FogSettings fog;
   float ambient[3] = {0.1f, 0.1f, 0.1f};

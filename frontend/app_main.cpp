@@ -4,7 +4,7 @@
 
 #include "engine/render_device.h"
 #include "engine/timer.h"
-#include "frontend/null_device.h"
+#include "engine/video_driver.h"
 #include "frontend/placeholder_screen.h"
 #include "frontend/state_machine.h"
 #include "media/application.h"
@@ -54,9 +54,14 @@ int Application::Main() {
     return 0;
   }
 
-  // 6. The video device. Until the plug-in is loaded here, a device that
-  // draws nothing stands in.
-  RenderDevice* device = new NullRenderDevice();
+  // 6. The video device, from the plug-in beside the program. A plug-in that
+  // gives no device is refused like one that does not open.
+  VideoDriver* videoDriver = new (std::nothrow) VideoDriver("d3d.vd");
+  RenderDevice* device = videoDriver && videoDriver->IsOpen() ? videoDriver->CreateDefaultDevice() : nullptr;
+  if (!device) {
+    ShowErrorBox("Unable to open video device.");
+    return 0;
+  }
   device->SetDisplayMode(640, 480);
   PresentBlackFrame(device);
 
@@ -104,9 +109,9 @@ int Application::Main() {
   loop.Run();
 
   // Teardown.
-  // 2. The device.
+  // 2. The device, then the driver that gave it.
   device->Shutdown();
-  delete device;
+  delete videoDriver;
   // 3. The career: its destructor saves it.
   if (gCareerState) {
     delete gCareerState;

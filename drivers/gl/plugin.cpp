@@ -1,9 +1,28 @@
-// The video-driver plug-in. It offers no device yet.
-#include "engine/render_device.h"
+// The video-driver plug-in "d3d.vd": its four exports.
+#include "drivers/gl/gl_device.h"
+
+namespace {
+
+// One device for the life of the library.
+GlRenderDevice& Device() {
+  static GlRenderDevice device;
+  return device;
+}
+
+}  // namespace
 
 extern "C" {
-__attribute__((visibility("default"))) RenderDevice** GetIDevices(int) { return nullptr; }
-__attribute__((visibility("default"))) int GetIVersion() { return 1; }
-__attribute__((visibility("default"))) const char* GetIDriverName() { return "OpenGL"; }
-__attribute__((visibility("default"))) int GetILogo() { return 0; }
+
+__attribute__((visibility("default"))) RenderDevice** GetIDevices(int) {
+  static RenderDevice* devices[2] = {nullptr, nullptr};
+  devices[0] = &Device();
+  return devices;
 }
+
+__attribute__((visibility("default"))) int GetIVersion() { return 1; }
+
+__attribute__((visibility("default"))) const char* GetIDriverName() { return "OpenGL"; }
+
+__attribute__((visibility("default"))) int GetILogo() { return 1; }
+
+}  // extern "C"

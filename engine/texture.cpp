@@ -1,0 +1,270 @@
+#include "engine/texture.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/render_device.h"
+
+namespace {
+const char kNotFound[] = "VXEN: File \"%s\" not found.";
+
+int Log2(int side) {
+  int n = 0;
+  while ((1 << (n + 1)) <= side) ++n;
+  return n;
+}
+
+bool IsPaletteFormat(int format) { return format == Indexed8 || format == FixedPalette8; }
+
+// The palette entry nearest to (r, g, b); the lower index wins a tie.
+uint8_t NearestEntry(const uint8_t* palette, int r, int g, int b) {
+  int best = 0;
+  int bestDistance = 0x7FFFFFFF;
+  for (int i = 0; i < 256; ++i) {
+    int dr = palette[3 * i] - r, dg = palette[3 * i + 1] - g, db = palette[3 * i + 2] - b;
+    int d = dr * dr + dg * dg + db * db;
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = i;
+    }
+  }
+  return uint8_t(best);
+}
+}  // namespace
+
+int FloorPowerOfTwo(int v) {
+  if (v >= 256) return 256;
+  if (v < 1) return 0;
+  int p = 1;
+  while (p * 2 <= v) p *= 2;
+  return p;
+}
+
+int MipChainPixels(int levels) {
+  static const int kTotals[] = {1, 5, 21, 85, 341, 1365, 5461, 21845, 87381};
+  if (levels < 0) return 0;
+  if (levels > 8) levels = 8;
+  return kTotals[levels];
+}
+
+Texture::Texture(const char* path, int format, int textureFlags) {
+  name.Set(path);
+  if (!path || !Load(path) || Failed() || !pixels) FatalError(kNotFound, path ? path : "");
+  FinishSetup(format, textureFlags);
+}
+
+Texture::Texture(const Image* image, const char* textureName, int format, int textureFlags) {
+  name.Set(textureName);
+  if (image) {
+    width = image->width;
+    height = image->height;
+    pixelCount = image->pixelCount;
+    bytesPerPixel = image->bytesPerPixel;
+    bytesPerRow = width * bytesPerPixel;
+    this->format = image->format;
+    if (image->pixels && pixelCount > 0 && bytesPerPixel > 0) {
+      size_t bytes = size_t(pixelCount) * size_t(bytesPerPixel);
+      pixels = static_cast<uint8_t*>(std::malloc(bytes));
+      if (pixels) std::memcpy(pixels, image->pixels, bytes);
+    }
+    if (image->palette) {
+      palette = static_cast<uint8_t*>(std::malloc(768));
+      if (palette) std::memcpy(palette, image->palette, 768);
+    }
+    if ((image->pixels && !pixels) || (image->palette && !palette)) {
+      error = 302;
+      valid = 0;
+    }
+  }
+  FinishSetup(format, textureFlags);
+}
+
+Texture* Texture::TextureFromImage(const Image* image, const char* textureName, int format,
+                                   int textureFlags) {
+  return new Texture(image, textureName, format, textureFlags);
+}
+
+Texture::~Texture() = default;
+
+void Texture::FinishSetup(int format, int textureFlags) {
+  flags = textureFlags;
+  Texture::Resize(width, height);
+  if (format != 0 && format != this->format && pixels) Convert(format);
+}
+
+void Texture::Resize(int w, int h) {
+  int pw = FloorPowerOfTwo(w), ph = FloorPowerOfTwo(h);
+  int side = pw > ph ? pw : ph;
+  if (side < 1) {
+    // Nothing to fit: an empty picture stays empty.
+    mipLevels = 0;
+    return;
+  }
+  mipLevels = Log2(side);
+  if (side != width || side != height) Image::Resize(side, side);
+  if (flags & kTextureMipmaps) BuildMipmaps();
+}
+
+void Texture::BuildMipmaps() {
+  const int n = mipLevels;
+  const int s = 1 << n;
+  // The chain is built on a square of the texture's own side only.
+  if (!pixels || width != s || height != s || n < 0 || n > 8 || pixelCount < s * s) return;
+  const int total = MipChainPixels(n);
+
+  if (IsPaletteFormat(format)) {
+    if (!palette || bytesPerPixel != 1) return;
+    uint8_t* chain = static_cast<uint8_t*>(std::malloc(size_t(total)));
+    if (!chain) return;
+    std::memcpy(chain, pixels, size_t(s) * s);
+    uint8_t* out = chain + size_t(s) * s;
+    for (int k = 1; k <= n; ++k) {
+      const int side = s >> k, block = 1 << k;
+      for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+          uint32_t sum[3] = {0, 0, 0};
+          for (int by = 0; by < block; ++by) {
+            const uint8_t* row = pixels + size_t(y * block + by) * s + size_t(x) * block;
+            for (int bx = 0; bx < block; ++bx) {
+              const uint8_t* entry = palette + 3 * row[bx];
+              sum[0] += entry[0];
+              sum[1] += entry[1];
+              sum[2] += entry[2];
+            }
+          }
+          *out++ = NearestEntry(palette, int(sum[0] >> (2 * k)), int(sum[1] >> (2 * k)),
+                                int(sum[2] >> (2 * k)));
+        }
+      }
+    }
+    std::free(pixels);
+    pixels = chain;
+    pixelCount = total;
+    return;
+  }
+
+  const int original = format;
+  if (format != Argb32) {
+    pixelCount = s * s;  // level 0 only: an old chain is rebuilt from it
+    Convert(Argb32);
+  }
+  if (format != Argb32 || bytesPerPixel != 4 || !pixels) return;
+  uint8_t* chain = static_cast<uint8_t*>(std::malloc(size_t(total) * 4));
+  if (!chain) return;
+  std::memcpy(chain, pixels, size_t(s) * s * 4);
+  uint8_t* out = chain + size_t(s) * s * 4;
+  for (int k = 1; k <= n; ++k) {
+    const int side = s >> k, block = 1 << k;
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
+        uint32_t sum[4] = {0, 0, 0, 0};
+        for (int by = 0; by < block; ++by) {
+          const uint8_t* p = pixels + (size_t(y * block + by) * s + size_t(x) * block) * 4;
+          for (int bx = 0; bx < block; ++bx, p += 4) {
+            sum[0] += p[0];
+            sum[1] += p[1];
+            sum[2] += p[2];
+            sum[3] += p[3];
+          }
+        }
+        for (int c = 0; c < 4; ++c) *out++ = uint8_t(sum[c] >> (2 * k));
+      }
+    }
+  }
+  std::free(pixels);
+  pixels = chain;
+  pixelCount = total;
+  if (original != Argb32) Convert(original);
+}
+
+bool Texture::Upload(RenderDevice* device) {
+  if (!device || !device->textureManager) return false;
+  TextureManager* manager = device->textureManager;
+  int preferred = manager->GetPreferredFormat(this);
+  if (preferred != 0 && preferred != format && pixels) Convert(preferred);
+  if (manager->Upload(this) == 0) return false;
+  return manager->IsUploaded(this) != 0;
+}
+
+TextureList::~TextureList() { Clear(); }
+
+Texture* TextureList::Find(const char* textureName) const {
+  if (!textureName) return nullptr;
+  for (TextureListNode* node = head; node; node = node->next) {
+    const char* held = node->texture ? node->texture->name.Raw() : nullptr;
+    if (held && std::strcmp(held, textureName) == 0) return node->texture;
+  }
+  return nullptr;
+}
+
+void TextureList::PushHead(Texture* texture) {
+  TextureListNode* node = new TextureListNode{head, nullptr, texture};
+  if (head)
+    head->prev = node;
+  else
+    tail = node;
+  head = node;
+  ++count;
+}
+
+Texture* TextureList::Load(const char* path, int textureFlags) {
+  if (Texture* found = Find(path)) return found;
+  Texture* texture = new Texture(path, 0, textureFlags);
+  PushHead(texture);
+  return texture;
+}
+
+Texture* TextureList::LoadAsMipmapped(const char* path) {
+  if (Texture* found = Find(path)) return found;
+  Image image;
+  if (!path || !image.Load(path) || image.Failed() || !image.pixels) FatalError(kNotFound, path ? path : "");
+  int target = Rgb565;
+  switch (image.format) {
+    case Indexed8:
+    case Gray8:
+    case Argb1555:
+    case Argb4444:
+    case Argb32:
+      target = image.format;
+      break;
+    default:
+      break;
+  }
+  Texture* texture = Texture::TextureFromImage(&image, path, target, kTextureDeviceBit | kTextureMipmaps);
+  PushHead(texture);
+  return texture;
+}
+
+Texture* TextureList::Add(Texture* texture) {
+  if (!texture) return nullptr;
+  if (Texture* found = Find(texture->name.Raw())) return found;
+  PushHead(texture);
+  return texture;
+}
+
+void TextureList::UploadAll(RenderDevice* device) {
+  if (!device) return;
+  for (TextureListNode* node = head; node; node = node->next)
+    if (node->texture) node->texture->Upload(device);
+}
+
+Texture** TextureList::ToArray() const {
+  if (count == 0 || !head) return nullptr;
+  Texture** array = new Texture*[size_t(count) + 1];
+  int i = 0;
+  for (TextureListNode* node = head; node && i < count; node = node->next) array[i++] = node->texture;
+  array[i] = nullptr;
+  return array;
+}
+
+void TextureList::Clear() {
+  TextureListNode* node = head;
+  while (node) {
+    TextureListNode* next = node->next;
+    delete node;
+    node = next;
+  }
+  head = tail = nullptr;
+  count = 0;
+}
