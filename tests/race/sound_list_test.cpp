@@ -1,5 +1,7 @@
 // The sound list and the 48 sound slots.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -40,6 +42,8 @@ class SoundListTest : public ::testing::Test {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     folder = std::string(KR_TEST_DIR) + "/soundlist_" + info->name();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);  // nothing left from an earlier run (a saved career)
     mkdir(folder.c_str(), 0755);
     mkdir((folder + "/zd.dat").c_str(), 0755);
     mkdir((folder + "/zd.dat/snd").c_str(), 0755);
@@ -53,6 +57,8 @@ class SoundListTest : public ::testing::Test {
       s = nullptr;
     }
     SetDataFolder("");
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
   }
   void List(const std::string& text) { WriteFile(folder + "/zd.dat/esound.txt", text); }
   void Wav(const std::string& name) { WriteBytes(folder + "/zd.dat/snd/" + name, Beep()); }
