@@ -96,7 +96,8 @@ std::vector<uint8_t> RichModel() {
 std::string TempPath() {
   std::string dir = std::string(KR_TEST_DIR) + "/engine_3ds_corrupt";
   std::filesystem::create_directories(dir);
-  return dir + "/case.3ds";
+  // One file per test: ctest runs the tests side by side.
+  return dir + "/" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".3ds";
 }
 
 // Loads the bytes, poses, culls and draws the model, then destroys it.
