@@ -62,7 +62,7 @@ void main() {
     vec3 toEye = uEye - p;
     toEye = length(toEye) > 0.0 ? normalize(toEye) : vec3(0.0);
     vec3 diffuse = uAmbient;
-    vec3 spec = vec3(0.0);
+    vec3 specularSum = vec3(0.0);
     for (int i = 0; i < 8; ++i) {
       if (i >= uLightCount) break;
       vec3 l = uLightVec[i].xyz;
@@ -79,11 +79,11 @@ void main() {
       if (nl > 0.0) {
         vec3 h = l + toEye;
         h = length(h) > 0.0 ? normalize(h) : vec3(0.0);
-        spec += uLightColor[i] * (pow(max(dot(n, h), 0.0), 16.0) * att);
+        specularSum += uLightColor[i] * (pow(max(dot(n, h), 0.0), 16.0) * att);
       }
     }
     vColor = vec4(clamp(uMaterial.rgb * diffuse, 0.0, 1.0), uMaterial.a);
-    vSpecular = clamp(uSpecular * spec, 0.0, 1.0);
+    vSpecular = clamp(uSpecular * specularSum, 0.0, 1.0);
   } else {
     vColor = vec4(aColor.rgb, aColor.a * uMaterial.a);
   }

@@ -17,7 +17,7 @@ namespace {
 // Every kind of chunk the reader knows, without texture maps (a map that
 // cannot be read ends the program by design).
 std::vector<uint8_t> RichModel() {
-  ModelSpec spec;
+  ModelSpec desc;
   MaterialSpec red;
   red.name = "red";
   red.r = 255;
@@ -27,7 +27,7 @@ std::vector<uint8_t> RichModel() {
   MaterialSpec glow;
   glow.name = "glow";
   glow.additive = true;
-  spec.materials = {red, glow};
+  desc.materials = {red, glow};
   ObjectSpec box = MeshObjectSpec("Box", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}},
                                   {{0, 1, 2}, {0, 2, 3, 0x8}, {0, 1, 4, 0x800}});
   box.mesh.mapping = {{0, 0}, {0.9f, 0}, {0.9f, 1}, {0, 1}, {0.5f, 0.5f}};
@@ -43,9 +43,9 @@ std::vector<uint8_t> RichModel() {
   cam.name = "Cam";
   cam.camera.lens = 35;
   cam.camera.hasRanges = true;
-  spec.objects = {box, lamp, cam, MeshObjectSpec("Wheel", {{2, 0, 0}, {3, 0, 0}, {2, 1, 0}}, {{0, 1, 2}})};
-  spec.fog.present = true;
-  spec.keyframer = true;
+  desc.objects = {box, lamp, cam, MeshObjectSpec("Wheel", {{2, 0, 0}, {3, 0, 0}, {2, 1, 0}}, {{0, 1, 2}})};
+  desc.fog.present = true;
+  desc.keyframer = true;
   NodeSpec boxNode;
   boxNode.nodeId = 0;
   boxNode.name = "Box";
@@ -88,9 +88,9 @@ std::vector<uint8_t> RichModel() {
   light.track = NodeSpec::kLight;
   light.nodeId = 4;
   light.name = "Lamp";
-  spec.nodes = {boxNode, wheel, camNode, target, light, DummyNode("HeadL", 5, 1, 1, 1, 1),
+  desc.nodes = {boxNode, wheel, camNode, target, light, DummyNode("HeadL", 5, 1, 1, 1, 1),
                 DummyNode("HeadR", 6, 1, 1, 1, 5)};
-  return WriteModel(spec);
+  return WriteModel(desc);
 }
 
 std::string TempPath() {

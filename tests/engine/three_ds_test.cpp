@@ -53,7 +53,7 @@ struct Loaded {
   ThreeDSModel* model;
 };
 
-std::string Model(const std::string& name, const ModelSpec& spec) { return Save(name, WriteModel(spec)); }
+std::string Model(const std::string& name, const ModelSpec& desc) { return Save(name, WriteModel(desc)); }
 
 ObjectSpec Triangle(const std::string& name, float dx = 0) {
   return MeshObjectSpec(name, {{dx, 0, 0}, {dx + 1, 0, 0}, {dx, 1, 0}}, {{0, 1, 2}});
@@ -77,14 +77,14 @@ std::vector<uint8_t> Wrap(const std::vector<uint8_t>& scene) {
 }  // namespace
 
 TEST(ThreeDS, AxesTurnAndFacesAreReversed) {
-  ModelSpec spec;
+  ModelSpec desc;
   ObjectSpec o;
   o.name = "Box";
   o.mesh.vertices = {{1, 2, 3}, {0, 0, 0}, {1, 0, 0}};
   o.mesh.faces = {{0, 1, 2}};
   o.mesh.mapping = {{0.25f, 0.5f}, {0, 0}, {1, 0.75f}};
-  spec.objects.push_back(o);
-  Loaded m(Model("axes.3ds", spec));
+  desc.objects.push_back(o);
+  Loaded m(Model("axes.3ds", desc));
   ASSERT_EQ(m->loadFailed, 0);
   EXPECT_STREQ(m->root->name.Get(), "Autodesk3DS");
   EXPECT_STREQ(m->path, (Dir() + "/axes.3ds").c_str());
@@ -127,9 +127,9 @@ TEST(ThreeDS, ConvertAxesHelpers) {
 }
 
 TEST(ThreeDS, MeshesAreListedNewestFirst) {
-  ModelSpec spec;
-  spec.objects = {Triangle("A"), Triangle("B", 5)};
-  Loaded m(Model("order.3ds", spec));
+  ModelSpec desc;
+  desc.objects = {Triangle("A"), Triangle("B", 5)};
+  Loaded m(Model("order.3ds", desc));
   ASSERT_EQ(m->MeshCount(), 2);
   EXPECT_STREQ(m->MeshAt(0)->name.Get(), "B");
   EXPECT_STREQ(m->MeshAt(1)->name.Get(), "A");
@@ -143,7 +143,7 @@ TEST(ThreeDS, MaterialsBlendAndAssign) {
   SaveTga("skin24.tga", 24);
   SaveTga("skin32.tga", 32);
   SaveTga("mask.tga", 24, 51);
-  ModelSpec spec;
+  ModelSpec desc;
   auto material = [](const std::string& name) {
     MaterialSpec m;
     m.name = name;
@@ -168,12 +168,12 @@ TEST(ThreeDS, MaterialsBlendAndAssign) {
   MaterialSpec masked = material("masked");
   masked.map0 = "skin24.tga";
   masked.opacityMap = "mask.tga";
-  spec.materials = {plain, glass, glow, glowAlpha, painted};
-  spec.materials.push_back(masked);
+  desc.materials = {plain, glass, glow, glowAlpha, painted};
+  desc.materials.push_back(masked);
   ObjectSpec o = MeshObjectSpec("M", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 1, 2}, {0, 1, 2}});
   o.mesh.groups = {{"glass", {1, 7}}, {"nothing", {2}}, {"plain", {0}}};
-  spec.objects.push_back(o);
-  Loaded m(Model("materials.3ds", spec));
+  desc.objects.push_back(o);
+  Loaded m(Model("materials.3ds", desc));
   ASSERT_EQ(m->materials.count, 6);
 
   struct Expect {
@@ -229,13 +229,13 @@ TEST(ThreeDS, MaterialsBlendAndAssign) {
 
 TEST(ThreeDS, SharedListLoadsEachTextureOnce) {
   SaveTga("shared.tga", 24);
-  ModelSpec spec;
+  ModelSpec desc;
   MaterialSpec mat;
   mat.name = "m";
   mat.map0 = "shared.tga";
-  spec.materials = {mat};
-  spec.objects = {Triangle("T")};
-  const std::string path = Model("shared.3ds", spec);
+  desc.materials = {mat};
+  desc.objects = {Triangle("T")};
+  const std::string path = Model("shared.3ds", desc);
   TextureList shared;
   auto* one = new ThreeDSModel(path.c_str(), (Dir() + "/").c_str(), &shared);
   auto* two = new ThreeDSModel(path.c_str(), (Dir() + "/").c_str(), &shared);
@@ -250,7 +250,7 @@ TEST(ThreeDS, SharedListLoadsEachTextureOnce) {
 }
 
 TEST(ThreeDS, CamerasLensRangesAndTargets) {
-  ModelSpec spec;
+  ModelSpec desc;
   ObjectSpec wide;
   wide.kind = ObjectSpec::kCamera;
   wide.name = "Wide";
@@ -260,8 +260,8 @@ TEST(ThreeDS, CamerasLensRangesAndTargets) {
   ranged.name = "Ranged";
   ranged.camera.hasRanges = true;
   ranged.camera.farRange = 750;
-  spec.objects = {wide, ranged};
-  spec.keyframer = true;
+  desc.objects = {wide, ranged};
+  desc.keyframer = true;
   NodeSpec camNode;
   camNode.track = NodeSpec::kCamera;
   camNode.nodeId = 0;
@@ -276,8 +276,8 @@ TEST(ThreeDS, CamerasLensRangesAndTargets) {
   PositionKeySpec aim;
   aim.value = ToFileAxes(10, 0, -20);
   targetNode.positions = {aim};
-  spec.nodes = {camNode, targetNode};
-  Loaded m(Model("cameras.3ds", spec));
+  desc.nodes = {camNode, targetNode};
+  Loaded m(Model("cameras.3ds", desc));
   ASSERT_EQ(m->cameras.count, 2);
   Camera* w = m->cameras.At(1);
   Camera* r = m->cameras.At(0);
@@ -298,7 +298,7 @@ TEST(ThreeDS, CamerasLensRangesAndTargets) {
 }
 
 TEST(ThreeDS, LightsAndFog) {
-  ModelSpec spec;
+  ModelSpec desc;
   ObjectSpec lamp;
   lamp.kind = ObjectSpec::kLight;
   lamp.name = "Lamp";
@@ -312,10 +312,10 @@ TEST(ThreeDS, LightsAndFog) {
   ObjectSpec bare;
   bare.kind = ObjectSpec::kLight;
   bare.name = "Bare";
-  spec.objects = {lamp, bare};
-  spec.fog.present = true;
-  spec.fog.colour = {0.1f, 0.2f, 0.3f};
-  Loaded m(Model("lights.3ds", spec));
+  desc.objects = {lamp, bare};
+  desc.fog.present = true;
+  desc.fog.colour = {0.1f, 0.2f, 0.3f};
+  Loaded m(Model("lights.3ds", desc));
   ASSERT_EQ(m->lights.count, 2);
   Light* l = m->lights.At(1);
   EXPECT_EQ(l->kind, kLightPoint);
@@ -335,10 +335,10 @@ TEST(ThreeDS, LightsAndFog) {
 }
 
 TEST(ThreeDS, DummiesHierarchyPivotAndKeys) {
-  ModelSpec spec;
-  spec.objects = {Triangle("Body")};
-  spec.keyframer = true;
-  spec.endFrame = 40;
+  ModelSpec desc;
+  desc.objects = {Triangle("Body")};
+  desc.keyframer = true;
+  desc.endFrame = 40;
   NodeSpec body;
   body.nodeId = 0;
   body.name = "Body";
@@ -349,8 +349,8 @@ TEST(ThreeDS, DummiesHierarchyPivotAndKeys) {
   body.positions = {at};
   NodeSpec head = DummyNode("HeadL", 1, 2, 3, 4, 0);  // below Body
   NodeSpec tail = DummyNode("Tail", 2, -1, 0, 0);
-  spec.nodes = {body, head, tail};
-  Loaded m(Model("dummies.3ds", spec));
+  desc.nodes = {body, head, tail};
+  Loaded m(Model("dummies.3ds", desc));
   EXPECT_EQ(m->endFrame, 40);
   SceneNode* headL = m->FindNodeObject("HeadL");
   ASSERT_NE(headL, nullptr);
@@ -368,11 +368,11 @@ TEST(ThreeDS, DummiesHierarchyPivotAndKeys) {
 }
 
 TEST(ThreeDS, ParentsNamingThemselvesACycleOrNothingAttachToTheRoot) {
-  ModelSpec spec;
-  spec.keyframer = true;
-  spec.nodes = {DummyNode("Self", 1, 0, 0, 0, 1), DummyNode("Loop1", 2, 0, 0, 0, 3), DummyNode("Loop2", 3, 0, 0, 0, 2),
+  ModelSpec desc;
+  desc.keyframer = true;
+  desc.nodes = {DummyNode("Self", 1, 0, 0, 0, 1), DummyNode("Loop1", 2, 0, 0, 0, 3), DummyNode("Loop2", 3, 0, 0, 0, 2),
                 DummyNode("Lost", 4, 0, 0, 0, 99)};
-  Loaded m(Model("parents.3ds", spec));
+  Loaded m(Model("parents.3ds", desc));
   EXPECT_EQ(m->FindNodeObject("Self")->parent, m->root);
   EXPECT_EQ(m->FindNodeObject("Lost")->parent, m->root);
   SceneNode* a = m->FindNodeObject("Loop1");
@@ -383,9 +383,9 @@ TEST(ThreeDS, ParentsNamingThemselvesACycleOrNothingAttachToTheRoot) {
 }
 
 TEST(ThreeDS, RotationKeysAreRelativeAndStoredAbsolute) {
-  ModelSpec spec;
-  spec.objects = {Triangle("Spin")};
-  spec.keyframer = true;
+  ModelSpec desc;
+  desc.objects = {Triangle("Spin")};
+  desc.keyframer = true;
   NodeSpec n;
   n.name = "Spin";
   RotationKeySpec k0, k1;
@@ -396,8 +396,8 @@ TEST(ThreeDS, RotationKeysAreRelativeAndStoredAbsolute) {
   k1.angle = 1.5707964f;
   k1.axis = {0, 0, 1};
   n.rotations = {k0, k1};
-  spec.nodes = {n};
-  Loaded m(Model("rotation.3ds", spec));
+  desc.nodes = {n};
+  Loaded m(Model("rotation.3ds", desc));
   const ThreeDSNode* record = m->nodes.At(0);
   ASSERT_NE(record->rotationTrack, nullptr);
   const auto* first = static_cast<const RotationKey*>(record->rotationTrack->first);
@@ -415,12 +415,12 @@ TEST(ThreeDS, RotationKeysAreRelativeAndStoredAbsolute) {
 }
 
 TEST(ThreeDS, RollAndFieldOfViewKeys) {
-  ModelSpec spec;
+  ModelSpec desc;
   ObjectSpec cam;
   cam.kind = ObjectSpec::kCamera;
   cam.name = "Cam";
-  spec.objects = {cam};
-  spec.keyframer = true;
+  desc.objects = {cam};
+  desc.keyframer = true;
   NodeSpec n;
   n.track = NodeSpec::kCamera;
   n.name = "Cam";
@@ -429,8 +429,8 @@ TEST(ThreeDS, RollAndFieldOfViewKeys) {
   fov.value = 90;
   n.rolls = {roll};
   n.fovs = {fov};
-  spec.nodes = {n};
-  Loaded m(Model("roll.3ds", spec));
+  desc.nodes = {n};
+  Loaded m(Model("roll.3ds", desc));
   Camera* c = m->cameras.At(0);
   EXPECT_NEAR(c->fieldOfView, 1.0f, 1e-5);
   const Matrix4 rz = Matrix4::EulerRotation(0, 0, -1.5707964f);
@@ -439,15 +439,15 @@ TEST(ThreeDS, RollAndFieldOfViewKeys) {
 }
 
 TEST(ThreeDS, TheLocalMatrixMovesVerticesIntoTheObjectsFrame) {
-  ModelSpec spec;
+  ModelSpec desc;
   ObjectSpec o;
   o.name = "Moved";
   o.mesh.vertices = {{11, 20, 30}, {10, 21, 30}, {10, 20, 31}};
   o.mesh.faces = {{0, 1, 2}};
   o.mesh.hasMatrix = true;
   o.mesh.origin = {10, 20, 30};
-  spec.objects = {o};
-  Loaded m(Model("matrix.3ds", spec));
+  desc.objects = {o};
+  Loaded m(Model("matrix.3ds", desc));
   const MeshData* d = m->MeshAt(0)->mesh;
   ExpectVec(d->vertices[0].position, -1, 0, 0);
   ExpectVec(d->vertices[1].position, 0, 0, -1);
@@ -455,7 +455,7 @@ TEST(ThreeDS, TheLocalMatrixMovesVerticesIntoTheObjectsFrame) {
 }
 
 TEST(ThreeDS, MissingListsAndBadIndicesLeaveAValidMesh) {
-  ModelSpec spec;
+  ModelSpec desc;
   ObjectSpec noFaces = Triangle("NoFaces");
   noFaces.mesh.writeFaces = false;
   ObjectSpec bad = MeshObjectSpec("Bad", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 1, 9}, {2, 1, 0}});
@@ -465,9 +465,9 @@ TEST(ThreeDS, MissingListsAndBadIndicesLeaveAValidMesh) {
   noVertices.mesh.faces = {{0, 1, 2}};
   MaterialSpec mat;
   mat.name = "m";
-  spec.materials = {mat};
-  spec.objects = {noFaces, bad, noVertices};
-  Loaded m(Model("holes.3ds", spec));
+  desc.materials = {mat};
+  desc.objects = {noFaces, bad, noVertices};
+  Loaded m(Model("holes.3ds", desc));
   const MeshData* nf = m->FindMesh("NoFaces")->mesh;
   EXPECT_EQ(nf->vertexCount, 3);
   EXPECT_EQ(nf->polygonCount, 0);
@@ -542,20 +542,20 @@ TEST(ThreeDS, AFileThatCannotBeOpenedOnlySetsTheFlag) {
 
 TEST(ThreeDS, AModelDrawsThroughTheRecordingDevice) {
   SaveTga("drawn.tga", 24);
-  ModelSpec spec;
+  ModelSpec desc;
   MaterialSpec mat;
   mat.name = "paint";
   mat.map0 = "drawn.tga";
-  spec.materials = {mat};
+  desc.materials = {mat};
   ObjectSpec mesh = Triangle("Tri");
   mesh.mesh.groups = {{"paint", {0}}};
   ObjectSpec cam;
   cam.kind = ObjectSpec::kCamera;
   cam.name = "Eye";
   cam.camera.lens = 90;
-  spec.objects = {mesh, Triangle("Tri2", 3), cam};
-  spec.fog.present = true;
-  spec.keyframer = true;
+  desc.objects = {mesh, Triangle("Tri2", 3), cam};
+  desc.fog.present = true;
+  desc.keyframer = true;
   NodeSpec eye;
   eye.track = NodeSpec::kCamera;
   eye.nodeId = 0;
@@ -563,8 +563,8 @@ TEST(ThreeDS, AModelDrawsThroughTheRecordingDevice) {
   PositionKeySpec back;
   back.value = ToFileAxes(0.5f, 0.5f, -10);
   eye.positions = {back};
-  spec.nodes = {eye};
-  Loaded m(Model("drawn.3ds", spec));
+  desc.nodes = {eye};
+  Loaded m(Model("drawn.3ds", desc));
   Camera* camera = m->cameras.At(0);
   RecordingDevice device;
   device.logProjectPoint = false;

@@ -46,13 +46,13 @@ std::string WriteScene() {
     for (int x = 0; x < 8; ++x) picture.Set(x, y, 255, x < 4 ? 255 : 0, 0);
   Save(dir + "/quad.tga", WriteTga(picture, 24));
 
-  ModelSpec spec;
+  ModelSpec desc;
   MaterialSpec paint;
   paint.name = "paint";
   paint.r = paint.g = paint.b = 255;
   paint.twoSided = true;
   paint.map0 = "quad.tga";
-  spec.materials = {paint};
+  desc.materials = {paint};
   ObjectSpec quad = MeshObjectSpec("Quad", {{-5, -5, 0}, {5, -5, 0}, {5, 5, 0}, {-5, 5, 0}}, {{0, 2, 1}, {0, 3, 2}});
   quad.mesh.mapping = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
   quad.mesh.groups = {{"paint", {0, 1}}};
@@ -64,8 +64,8 @@ std::string WriteScene() {
   eye.kind = ObjectSpec::kCamera;
   eye.name = "Eye";
   eye.camera.lens = 90;
-  spec.objects = {quad, lamp, eye};
-  spec.keyframer = true;
+  desc.objects = {quad, lamp, eye};
+  desc.keyframer = true;
   NodeSpec eyeNode;
   eyeNode.track = NodeSpec::kCamera;
   eyeNode.nodeId = 0;
@@ -73,9 +73,9 @@ std::string WriteScene() {
   PositionKeySpec back;
   back.value = ToFileAxes(0, 0, -10);
   eyeNode.positions = {back};
-  spec.nodes = {eyeNode};
+  desc.nodes = {eyeNode};
   const std::string path = dir + "/quad.3ds";
-  Save(path, WriteModel(spec));
+  Save(path, WriteModel(desc));
   return path;
 }
 }  // namespace

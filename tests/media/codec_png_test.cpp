@@ -24,8 +24,8 @@ PngSpec Spec(int w, int h, int colorType, int bitDepth, Bytes rows) {
   return s;
 }
 
-int Load(Image* img, const PngSpec& spec, void* options = nullptr) {
-  Bytes file = fixtures::MakePng(spec);
+int Load(Image* img, const PngSpec& desc, void* options = nullptr) {
+  Bytes file = fixtures::MakePng(desc);
   EXPECT_FALSE(file.empty());
   return fixtures::LoadBytes(img, file, ".png", options);
 }

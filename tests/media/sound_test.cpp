@@ -27,12 +27,12 @@ std::string WriteFixture(const std::string& name, const std::vector<uint8_t>& by
 }
 
 std::vector<uint8_t> Tone(int frames, int rate = 22050, int bits = 16, int channels = 1) {
-  WavSpec spec;
-  spec.sampleRate = rate;
-  spec.bitsPerSample = bits;
-  spec.channels = channels;
+  WavSpec desc;
+  desc.sampleRate = rate;
+  desc.bitsPerSample = bits;
+  desc.channels = channels;
   std::vector<float> s(size_t(frames * channels), 0.5f);
-  return WriteWav(spec, s);
+  return WriteWav(desc, s);
 }
 
 void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
@@ -323,11 +323,11 @@ TEST_F(SoundTest, TheDeviceIsMadeOnce) {
 }
 
 TEST(WavWriter, CanonicalHeader) {
-  WavSpec spec;
-  spec.channels = 2;
-  spec.sampleRate = 11025;
-  spec.bitsPerSample = 16;
-  std::vector<uint8_t> w = WriteWav(spec, {0.0f, 1.0f, -1.0f, 0.5f});
+  WavSpec desc;
+  desc.channels = 2;
+  desc.sampleRate = 11025;
+  desc.bitsPerSample = 16;
+  std::vector<uint8_t> w = WriteWav(desc, {0.0f, 1.0f, -1.0f, 0.5f});
   ASSERT_EQ(w.size(), 44u + 8u);
   EXPECT_EQ(std::memcmp(w.data(), "RIFF", 4), 0);
   EXPECT_EQ(w[4], 44u);  // 36 + 8
@@ -343,9 +343,9 @@ TEST(WavWriter, CanonicalHeader) {
   EXPECT_EQ(w[40], 8u);
   EXPECT_EQ(int16_t(w[46] | w[47] << 8), 32767);
   EXPECT_EQ(int16_t(w[48] | w[49] << 8), -32767);
-  spec.channels = 1;
-  spec.bitsPerSample = 8;
-  std::vector<uint8_t> e = WriteWav(spec, {0.0f, 1.0f, -1.0f});
+  desc.channels = 1;
+  desc.bitsPerSample = 8;
+  std::vector<uint8_t> e = WriteWav(desc, {0.0f, 1.0f, -1.0f});
   ASSERT_EQ(e.size(), 47u);
   EXPECT_EQ(e[44], 128u);
   EXPECT_EQ(e[45], 255u);

@@ -31,8 +31,8 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 std::vector<uint8_t> Beep() {
-  WavSpec spec;
-  return WriteWav(spec, std::vector<float>(2000, 0.25f));
+  WavSpec desc;
+  return WriteWav(desc, std::vector<float>(2000, 0.25f));
 }
 
 // A data folder whose "zd.dat" is a plain folder standing in for the archive.

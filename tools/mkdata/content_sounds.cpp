@@ -438,17 +438,17 @@ std::vector<uint8_t> MusicWav() {
     s[i] = float(v);
   }
   Normalise(s, 0.8f);
-  WavSpec spec;
-  spec.sampleRate = rate;
-  spec.bitsPerSample = 16;
-  return WriteWav(spec, s);
+  WavSpec desc;
+  desc.sampleRate = rate;
+  desc.bitsPerSample = 16;
+  return WriteWav(desc, s);
 }
 
 std::vector<uint8_t> Wav8(const Samples& s) {
-  WavSpec spec;
-  spec.sampleRate = kRate;
-  spec.bitsPerSample = 8;
-  return WriteWav(spec, s);
+  WavSpec desc;
+  desc.sampleRate = kRate;
+  desc.bitsPerSample = 8;
+  return WriteWav(desc, s);
 }
 
 struct SpeechLine {

@@ -20,8 +20,8 @@ void PutTag(std::vector<uint8_t>& out, const char* tag) {
 
 }  // namespace
 
-std::vector<uint8_t> WriteWavBytes(const WavSpec& spec, const std::vector<uint8_t>& data) {
-  uint32_t blockAlign = uint32_t(spec.channels * spec.bitsPerSample / 8);
+std::vector<uint8_t> WriteWavBytes(const WavSpec& desc, const std::vector<uint8_t>& data) {
+  uint32_t blockAlign = uint32_t(desc.channels * desc.bitsPerSample / 8);
   std::vector<uint8_t> out;
   out.reserve(44 + data.size());
   PutTag(out, "RIFF");
@@ -30,23 +30,23 @@ std::vector<uint8_t> WriteWavBytes(const WavSpec& spec, const std::vector<uint8_
   PutTag(out, "fmt ");
   Put32(out, 16);
   Put16(out, 1);  // PCM
-  Put16(out, uint32_t(spec.channels));
-  Put32(out, uint32_t(spec.sampleRate));
-  Put32(out, uint32_t(spec.sampleRate) * blockAlign);
+  Put16(out, uint32_t(desc.channels));
+  Put32(out, uint32_t(desc.sampleRate));
+  Put32(out, uint32_t(desc.sampleRate) * blockAlign);
   Put16(out, blockAlign);
-  Put16(out, uint32_t(spec.bitsPerSample));
+  Put16(out, uint32_t(desc.bitsPerSample));
   PutTag(out, "data");
   Put32(out, uint32_t(data.size()));
   out.insert(out.end(), data.begin(), data.end());
   return out;
 }
 
-std::vector<uint8_t> WriteWav(const WavSpec& spec, const std::vector<float>& samples) {
+std::vector<uint8_t> WriteWav(const WavSpec& desc, const std::vector<float>& samples) {
   std::vector<uint8_t> data;
-  data.reserve(samples.size() * size_t(spec.bitsPerSample / 8));
+  data.reserve(samples.size() * size_t(desc.bitsPerSample / 8));
   for (float s : samples) {
     float c = std::clamp(std::isfinite(s) ? s : 0.0f, -1.0f, 1.0f);
-    if (spec.bitsPerSample == 8) {
+    if (desc.bitsPerSample == 8) {
       data.push_back(uint8_t(std::lround(c * 127.0f) + 128));
     } else {
       int v = int(std::lround(c * 32767.0f));
@@ -54,5 +54,5 @@ std::vector<uint8_t> WriteWav(const WavSpec& spec, const std::vector<float>& sam
       data.push_back(uint8_t((v >> 8) & 0xFF));
     }
   }
-  return WriteWavBytes(spec, data);
+  return WriteWavBytes(desc, data);
 }

@@ -12,6 +12,6 @@ struct WavSpec {
 };
 
 // Samples in -1..1 (interleaved when stereo), clipped and quantised.
-std::vector<uint8_t> WriteWav(const WavSpec& spec, const std::vector<float>& samples);
+std::vector<uint8_t> WriteWav(const WavSpec& desc, const std::vector<float>& samples);
 // Sample bytes that are already in the file's format.
-std::vector<uint8_t> WriteWavBytes(const WavSpec& spec, const std::vector<uint8_t>& data);
+std::vector<uint8_t> WriteWavBytes(const WavSpec& desc, const std::vector<uint8_t>& data);
