@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <new>
 
+#include "engine/camera.h"
 #include "engine/render_device.h"
 #include "engine/timer.h"
 #include "engine/video_driver.h"
@@ -88,6 +89,12 @@ int Application::Main() {
   PlaceholderScreen publisherLogo(ScreenDeveloperLogo, kPlaceholderMs);
   PlaceholderScreen difficulty(ScreenMainMenu, kPlaceholderMs);
   PlaceholderScreen statistics(ScreenCitySelect, kPlaceholderMs);
+
+  // 13. The default camera: its view and projection go to the device once.
+  // (Declared after the screens, so it is the first to go at the end.)
+  Camera camera;
+  device->SetViewMatrix(&camera.world);
+  device->SetPerspective(camera.fieldOfView, 1.0f, camera.near, camera.far);
 
   GameServices services;
   services.device = device;
