@@ -193,6 +193,10 @@ TEST(ImageConvert, DitheredArgb4444) {
   // Worked: pixel 1 (R 0x0F, G 0x1C, B 0x09) gets the errors of pixel 0
   // only after the row start reset of pixel 0, so it is unchanged.
   EXPECT_EQ(expected[1], 0xF010);
+  // Pixel 1 leaves errors of 8, 5 and 2 (15 & 15, 28 & 15 and 9 & 15, each
+  // less 7), which lift pixel 2 (R 0x12, G 0x1D, B 0x09) to R' 26, G' 34,
+  // B' 11: 0xF120 where the plain rule gives 0xF110.
+  EXPECT_EQ(Pixel(img, 2), 0xF120);
   // The undithered rule differs once errors pile up.
   Image plain(w, 3, Argb32);
   std::memcpy(plain.pixels, in.data(), in.size() * 4);
