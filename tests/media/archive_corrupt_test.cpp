@@ -97,4 +97,21 @@ TEST_F(ArchiveCorruptTest, ChangedOrCutBytesNeverOverrun) {
   }
 }
 
+TEST_F(ArchiveCorruptTest, HeaderIsTestedAgainEvenForTheOpenArchive) {
+  ASSERT_TRUE(dir.Write("a.dat", BuildArchive({{"m.txt", Bytes("archived"), 3}})));
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadWholeFile("a.dat/m.txt", bytes));
+  ASSERT_STREQ(OpenArchiveName(), "a.dat");
+  // The file loses its signature while it is the open archive: its members
+  // are no longer served, and the plain folder beside it stands in.
+  std::vector<uint8_t> broken = BuildArchive({{"m.txt", Bytes("archived"), 3}});
+  const unsigned start = FindArchiveHeader("a.dat");
+  ASSERT_GT(start, 8u);
+  broken[start - 8] ^= 0x20;  // the first of the 8 bytes that unmask to "cLib!317"
+  ASSERT_TRUE(dir.Write("a.dat", broken));
+  ASSERT_TRUE(dir.WriteText("A.DAT/m.txt", "plain"));
+  ASSERT_TRUE(ReadWholeFile("a.dat/m.txt", bytes));
+  EXPECT_EQ(bytes, Bytes("plain"));
+}
+
 }  // namespace
