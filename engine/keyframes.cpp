@@ -194,6 +194,22 @@ Quat Combine(float a, const Quat& p, float b, const Quat& q) {
   return Quat{a * p.x + b * q.x, a * p.y + b * q.y, a * p.z + b * q.z, a * p.w + b * q.w};
 }
 
+// Slerp along the arc from q1 to q2 as given, never flipping q2 to the
+// nearer side.
+Quat ArcSlerp(const Quat& q1, const Quat& q2, float t) {
+  float c = QuatCosine(q1, q2);
+  if (c > 1) c = 1;
+  if (c < -1) c = -1;
+  float k1 = 1 - t, k2 = t;
+  const float theta = std::acos(c);
+  const float sine = std::sin(theta);
+  if (sine >= 1e-4f) {
+    k1 = std::sin(theta - t * theta) / sine;
+    k2 = std::sin(t * theta) / sine;
+  }
+  return Combine(k1, q1, k2, q2);
+}
+
 // The squad control points of key k between kp and kn: leaving (out) and
 // arriving (in). In log space the spline leaves k along its leaving tangent
 // and arrives along its arriving tangent, as the Hermite curves do.
@@ -224,9 +240,19 @@ void RotationKey::Interpolate(Key* before, Key* start, Key* end, float t) {
   Quat startOut, startIn, endOut, endIn;
   RotationControls(b, s, e, &startOut, &startIn);
   RotationControls(s, e, a, &endOut, &endIn);
+  // The end key (and its control with it) on the start key's side, so that
+  // the segment turns the short way; then the curve follows its controls
+  // without taking short cuts of its own: two controls more than a half turn
+  // apart (full tension on a quarter turn, say) are still passed in order.
+  Quat endValue = e->value;
+  if (QuatCosine(endValue, s->value) < 0) {
+    endValue = Negated(endValue);
+    endIn = Negated(endIn);
+  }
   tangentA = startOut;
   tangentB = endIn;
-  value = QuatSquad(s->value, tangentA, tangentB, e->value, EaseParameter(s->easeFrom, e->easeTo, t));
+  const float u = EaseParameter(s->easeFrom, e->easeTo, t);
+  value = ArcSlerp(ArcSlerp(s->value, endValue, u), ArcSlerp(tangentA, tangentB, u), 2 * u * (1 - u));
 }
 
 // ---- Tracks ----

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "media/helper_window.h"
 #include "media/image.h"
 #include "platform/system.h"
 
@@ -44,6 +45,8 @@ VideoDriver::VideoDriver(const char* file) {
     return;
   }
   fileName.Set(file);
+  // The media library's helper record exists before the plug-in comes in.
+  GetHelperWindow();
   // dlopen shows no dialog of its own, so there is no error mode to set.
   module = LoadLibraryFile(PluginPath(file).c_str());
   if (!module) {

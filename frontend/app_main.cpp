@@ -43,10 +43,9 @@ constexpr int kPlaceholderMs = 2500;
 }  // namespace
 
 int Application::Main() {
-  // 1. The console title.
   SetAppConsoleTitle("Kestrel Run");
 
-  // 4. The career, kept in "racing.inf" beside the program (argv[0] is the
+  // The career, kept in "racing.inf" beside the program (argv[0] is the
   // program's own path).
   gCareerState = new (std::nothrow) CareerState(argc > 0 && argv ? argv[0] : nullptr);
   if (!gCareerState || gCareerState->notInitialised) {
@@ -55,7 +54,7 @@ int Application::Main() {
     return 0;
   }
 
-  // 6. The video device, from the plug-in beside the program. A plug-in that
+  // The video device, from the plug-in beside the program. A plug-in that
   // gives no device is refused like one that does not open.
   VideoDriver* videoDriver = new (std::nothrow) VideoDriver("d3d.vd");
   RenderDevice* device = videoDriver && videoDriver->IsOpen() ? videoDriver->CreateDefaultDevice() : nullptr;
@@ -66,16 +65,15 @@ int Application::Main() {
   device->SetDisplayMode(640, 480);
   PresentBlackFrame(device);
 
-  // 9. The sound list, then the input objects (none of them is tested).
+  // The sound list, then the input objects (none of them is tested).
   SetSoundsEnabled(1);
   Keyboard keyboard;
   Mouse mouse;
   Joystick joystick;
 
-  // 11.
   PresentBlackFrame(device);
 
-  // 12. The thirteen screens, in order of construction.
+  // The thirteen screens, in order of construction.
   PlaceholderScreen credits(ScreenMainMenu, kPlaceholderMs);
   PlaceholderScreen title(ScreenPublisherLogo, kPlaceholderMs);
   PlaceholderScreen mainMenu(ScreenCredits, kPlaceholderMs);
@@ -90,7 +88,7 @@ int Application::Main() {
   PlaceholderScreen difficulty(ScreenMainMenu, kPlaceholderMs);
   PlaceholderScreen statistics(ScreenCitySelect, kPlaceholderMs);
 
-  // 13. The default camera: its view and projection go to the device once.
+  // The default camera: its view and projection go to the device once.
   // (Declared after the screens, so it is the first to go at the end.)
   Camera camera;
   device->SetViewMatrix(&camera.world);
@@ -99,7 +97,7 @@ int Application::Main() {
   GameServices services;
   services.device = device;
 
-  // 14. The state machine.
+  // The screen loop, from the title screen on.
   ScreenLoop loop;
   loop.device = device;
   loop.keyboard = &keyboard;
@@ -107,25 +105,21 @@ int Application::Main() {
   ScreenBase* screens[ScreenSlotCount] = {&credits,   &title,      &mainMenu,      &mostWanted,     &options,
                                           &carSelect, &lobby,      &citySelect,    &race,           &developerLogo,
                                           &publisherLogo, &difficulty, &statistics};
-  for (int i = 0; i < ScreenSlotCount; ++i) {
-    screens[i]->pointer = nullptr;
-    loop.screens[i] = screens[i];
-  }
+  for (int i = 0; i < ScreenSlotCount; ++i) loop.screens[i] = screens[i];
   loop.screenId = ScreenTitle;
   loop.quitFlag = 0;
   loop.Run();
 
-  // Teardown.
-  // 2. The device, then the driver that gave it.
+  // Teardown: the device, then the driver that gave it.
   device->Shutdown();
   delete videoDriver;
-  // 3. The career: its destructor saves it.
+  // The career: its destructor saves it.
   if (gCareerState) {
     delete gCareerState;
     gCareerState = nullptr;
   }
-  // 4. The sounds. (5. The screens, then the joystick, the mouse and the
-  // keyboard go as the scope ends, in that order.)
+  // The sounds. The camera, the screens, then the joystick, the mouse and
+  // the keyboard go as the scope ends, in that order.
   SetSoundsEnabled(0);
   return 0;
 }

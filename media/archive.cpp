@@ -148,10 +148,20 @@ int ReadArchiveDirectory(unsigned start) {
   if (uint64_t(start) >= s.size) return 1;
 
   // The walk stops at an offset already visited, so that a chain whose
-  // offsets do not increase cannot repeat entries without end.
+  // offsets do not increase cannot repeat entries without end. Entries that
+  // do not overlap cannot outnumber the 316-byte records the file has room
+  // for; a chain of overlapping ones ends there, so that a damaged file
+  // cannot fill memory with entries.
+  const uint64_t maxEntries = s.size / kArchiveEntrySize;
+  uint64_t entries = 0;
   std::unordered_set<uint32_t> visited;
   uint32_t offset = start;
   for (;;) {
+    if (entries == maxEntries) {
+      Diagnostic("Archive \"" + s.name + "\": the directory chain holds more entries than the file has room for; " +
+                 "it ends at offset " + std::to_string(offset) + ".");
+      break;
+    }
     if (!visited.insert(offset).second) {
       Diagnostic("Archive \"" + s.name + "\": the directory chain loops at offset " + std::to_string(offset) +
                  "; it ends there.");
@@ -180,6 +190,7 @@ int ReadArchiveDirectory(unsigned start) {
     DecodeArchiveEntry(raw, entry);
     cell->entry = entry;
     s.directory.PushHead(cell);
+    ++entries;
     if (uint64_t(entry->nextEntry) >= s.size) break;
     offset = entry->nextEntry;
   }

@@ -71,8 +71,9 @@ const NodeList& ArchiveDirectory();
 
 // Reads the chain from start into the directory. 0 without an open archive
 // or key stream, or when memory runs out; 1 otherwise. A start at or beyond
-// the end gives an empty directory; a chain that loops or runs past the end
-// of the file ends there (with a diagnostic line).
+// the end gives an empty directory; a chain that loops, runs past the end
+// of the file or holds more entries than the file has room for ends there
+// (with a diagnostic line).
 int ReadArchiveDirectory(unsigned start);
 
 // The first entry from the head whose name equals the path ignoring case;

@@ -140,7 +140,13 @@ void JoystickDevice::Poll() {
   if (!device.IsOpen() || openFailed) return;
   int axes[kJoystickAxes];
   int buttons[kJoystickButtons];
-  if (!device.Poll(axes, buttons)) return;  // lost: keep the previous values
+  if (!device.Poll(axes, buttons)) {
+    // The joystick has gone (unplugged): centred and released, so a wheel
+    // pulled out at full lock does not go on steering the car.
+    std::memset(rawAxis, 0, sizeof rawAxis);
+    std::memset(rawButtons, 0, sizeof rawButtons);
+    return;
+  }
   std::memcpy(rawAxis, axes, sizeof rawAxis);
   std::memcpy(rawButtons, buttons, sizeof rawButtons);
 }

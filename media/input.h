@@ -70,7 +70,8 @@ struct JoystickDevice {
 
   // 1 when a joystick with X, Y and four buttons was opened.
   int Open();
-  // Reads the axes and buttons (keeps the last values when the device is gone).
+  // Reads the axes and buttons; a joystick that has gone reads centred with
+  // no button held.
   void Poll();
   // Gives the hardware back.
   void Release();

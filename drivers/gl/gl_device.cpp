@@ -408,9 +408,8 @@ void GlRenderDevice::Present() {
     dw = width_;
     dh = height_;
   }
-  float scale = std::min(float(dw) / float(width_), float(dh) / float(height_));
-  int ow = int(std::lround(width_ * scale)), oh = int(std::lround(height_ * scale));
-  int ox = (dw - ow) / 2, oy = (dh - oh) / 2;
+  gldev::FitRect fit = gldev::FitPicture(dw, dh, width_, height_);
+  int ox = fit.x, oy = fit.y, ow = fit.width, oh = fit.height;
   gGl.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
   gGl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
@@ -480,6 +479,7 @@ void GlRenderDevice::SetState(int bit, int on) {
 }
 
 void GlRenderDevice::SetFog(const FogSettings* fog) {
+  if (primOpen_) FlushPrimitive();
   if (!fog) {
     fogEnabled_ = 0;
     return;
@@ -519,14 +519,21 @@ void GlRenderDevice::SetMaterial(const Material* material) {
   material_ = Snapshot(material);
 }
 
-void GlRenderDevice::SetWorldMatrix(const Matrix4* world) { world_ = world ? *world : gldev::Identity(); }
+// A primitive still open when the matrices, the projection or the fog change
+// is drawn first, with the state its vertices were given under.
+void GlRenderDevice::SetWorldMatrix(const Matrix4* world) {
+  if (primOpen_) FlushPrimitive();
+  world_ = world ? *world : gldev::Identity();
+}
 
 void GlRenderDevice::SetViewMatrix(const Matrix4* cameraWorld) {
+  if (primOpen_) FlushPrimitive();
   cameraWorld_ = cameraWorld ? *cameraWorld : gldev::Identity();
   view_ = gldev::InverseAffine(cameraWorld_);
 }
 
 void GlRenderDevice::SetPerspective(float scale, float aspect, float nearZ, float farZ) {
+  if (primOpen_) FlushPrimitive();
   perspective_ = true;
   scale_ = Finite(scale, 1.0f);
   aspect_ = Finite(aspect, 1.0f);
@@ -536,6 +543,7 @@ void GlRenderDevice::SetPerspective(float scale, float aspect, float nearZ, floa
 }
 
 void GlRenderDevice::SetOrthographic(float left, float top, float right, float bottom, float nearZ, float farZ) {
+  if (primOpen_) FlushPrimitive();
   perspective_ = false;
   left_ = Finite(left, -100.0f);
   top_ = Finite(top, 100.0f);

@@ -54,6 +54,19 @@ inline Matrix4 InverseAffine(const Matrix4& a) {
   return r;
 }
 
+// Where a picture of w by h lands in a drawable of dw by dh: as large as it
+// fits with its aspect kept, centred; the rest stays black.
+struct FitRect {
+  int x, y, width, height;
+};
+
+inline FitRect FitPicture(int dw, int dh, int w, int h) {
+  if (dw <= 0 || dh <= 0 || w <= 0 || h <= 0) return {0, 0, w, h};
+  float scale = std::fmin(float(dw) / float(w), float(dh) / float(h));
+  int ow = int(std::lround(float(w) * scale)), oh = int(std::lround(float(h) * scale));
+  return {(dw - ow) / 2, (dh - oh) / 2, ow, oh};
+}
+
 struct Vec4f {
   float x, y, z, w;
 };

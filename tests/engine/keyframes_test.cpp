@@ -230,6 +230,50 @@ TEST(RotationTrack, UnevenTurnsPassThroughTheKeysSmoothly) {
   for (float t : {3.0f, 7.0f, 13.0f, 18.0f}) EXPECT_NEAR(AngleAt(track.get(), t), XAt(line.get(), t), 2e-3) << t;
 }
 
+TEST(RotationTrack, TensionContinuityBiasAndEaseFollowThePositionSpline) {
+  // Turns about one axis: the rotation spline's angle is the position spline
+  // of the same angles, whatever the keys' T, C, B and eases.
+  struct {
+    float tension, continuity, bias, easeTo, easeFrom;
+  } cases[] = {{1, 0, 0, 0, 0},      {-0.5f, 0, 0, 0, 0}, {0, 0.5f, 0, 0, 0}, {0, -0.5f, 0, 0, 0},
+               {0, 0, 0.7f, 0, 0},   {0.3f, 0.2f, -0.4f, 0, 0},              {0, 0, 0, 0.4f, 0.3f}};
+  // Quarter turns and more between keys; the third key is stored as -q
+  // (the same turn) in half of the runs.
+  const int frames[] = {0, 10, 25, 30};
+  const float angles[] = {0, kPi / 2, 3.0f, 3.3f};
+  for (const auto& c : cases)
+  for (bool negated : {false, true}) {
+    KeyTrack rotation(new RotationKey), position(new PositionKey);
+    for (int i = 0; i < 4; ++i) {
+      auto* r = new RotationKey;
+      auto* p = new PositionKey;
+      r->value = QuatFromAxisAngle(Vec3(0, 0, 1), angles[i]);
+      if (negated && i == 2) r->value = QuatSet(-r->value.x, -r->value.y, -r->value.z, -r->value.w);
+      p->value = Vec3(angles[i], 0, 0);
+      for (Key* k : {static_cast<Key*>(r), static_cast<Key*>(p)}) {
+        k->tension = c.tension;
+        k->continuity = c.continuity;
+        k->bias = c.bias;
+        k->easeTo = c.easeTo;
+        k->easeFrom = c.easeFrom;
+      }
+      rotation.InsertKey(r, frames[i]);
+      position.InsertKey(p, frames[i]);
+    }
+    for (float t : {2.5f, 7.0f, 10.0f, 14.0f, 22.5f, 27.0f}) {
+      // The same turn: angles equal up to whole turns.
+      const float d = std::remainder(AngleAt(&rotation, t) - XAt(&position, t), 2 * kPi);
+      EXPECT_NEAR(d, 0, 1e-4) << c.tension << " " << c.continuity << " " << c.bias << " at " << t
+                              << (negated ? " (-q)" : "");
+    }
+  }
+  // Full tension flattens the curve at the keys: a quarter into the even
+  // segment 0..pi/2 the angle is (3s^2 - 2s^3) of the way, 0.15625.
+  std::unique_ptr<KeyTrack> tense(ZRotationTrack({{0, 0}, {10, kPi / 2}, {20, kPi}}));
+  for (Key* k = tense->first; k; k = k->next) k->tension = 1;
+  EXPECT_NEAR(AngleAt(tense.get(), 2.5f), 0.15625f * kPi / 2, 1e-4);
+}
+
 TEST(ReadKeyHeader, ReadsOneFloatPerSetBit) {
   std::vector<uint8_t> bytes = {0x00, 0x00, 0x03, 0x00};  // 0x00030000
   auto push = [&bytes](float f) {

@@ -823,3 +823,121 @@ TEST_F(GlDevice, StateBitsAndMaterialCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GlDevice, GrabbedFrameIsWrittenByImageSave) {
+  ScreenQuad(0, 0, 320, 240, 1, 0, 0);
+  ScreenQuad(320, 240, 640, 480, 0, 1, 0);
+  Image* frame = Grab();
+  ASSERT_NE(frame, nullptr);
+  std::string path = FrameDir() + "/grab_saved_by_image.bmp";
+  ASSERT_NE(frame->Save(path.c_str()), 0);
+  Image back(path.c_str());
+  ASSERT_NE(back.valid, 0);
+  ASSERT_EQ(back.width, 640);
+  ASSERT_EQ(back.height, 480);
+  ASSERT_EQ(back.format, Rgb24);
+  for (int y = 0; y < 480; y += 31)
+    for (int x = 0; x < 640; x += 43) {
+      Rgb a = At(frame, x, y), b = At(&back, x, y);
+      ASSERT_EQ(a.r, b.r) << x << "," << y;
+      ASSERT_EQ(a.g, b.g) << x << "," << y;
+      ASSERT_EQ(a.b, b.b) << x << "," << y;
+    }
+  EXPECT_RGB_NEAR(At(&back, 10, 10), 255, 0, 0, 0);
+  EXPECT_RGB_NEAR(At(&back, 630, 470), 0, 255, 0, 0);
+  EXPECT_RGB_NEAR(At(&back, 630, 10), 0, 0, 0, 0);
+}
+
+TEST_F(GlDevice, OpenPrimitiveIsDrawnBeforeTheMatricesChange) {
+  // A 3D quad 100 in front of the eye, still open when the world matrix moves.
+  Material plain;
+  device->SetMaterial(&plain);
+  device->BeginPrimitive(kPrimQuads);
+  for (RenderVertex v : {Vertex(-10, 10, 100, 1, 0, 0), Vertex(10, 10, 100, 1, 0, 0), Vertex(10, -10, 100, 1, 0, 0),
+                         Vertex(-10, -10, 100, 1, 0, 0)})
+    device->AddVertex(&v);
+  Matrix4 moved = Translation(50, 0, 0);
+  device->SetWorldMatrix(&moved);
+  device->AddVertex(nullptr);
+  Matrix4 id = Identity();
+  device->SetWorldMatrix(&id);
+  Image* frame = Grab();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_RGB_NEAR(At(frame, 320, 240), 255, 0, 0, 0);
+  EXPECT_RGB_NEAR(At(frame, 440, 240), 0, 0, 0, 0);
+}
+
+TEST_F(GlMesh, LightsAreCappedAtEight) {
+  constexpr int kDeviceLights = 8;
+  Material m;
+  m.r = m.g = m.b = 1.0f;
+  auto mesh = Square(&m);
+  DirectionalLight lights[kDeviceLights + 1];
+  device->ClearLights();
+  for (DirectionalLight& light : lights) {
+    light.world = Identity();  // onto the square's face
+    light.r = light.g = light.b = 0.1f;
+    device->AddLight(&light);
+  }
+  device->DrawMesh(mesh.get());
+  Image* frame = Grab();
+  ASSERT_NE(frame, nullptr);
+  // Eight lights of 0.1 each; the ninth is not added.
+  EXPECT_RGB_NEAR(At(frame, 320, 240), 204, 204, 204, 2);
+  // After ClearLights a new one counts again.
+  Begin(0, 0, 0);
+  device->SetViewMatrix(&camera);
+  device->SetPerspective(1.0f, 1.0f, 1.0f, 100.0f);
+  device->ClearLights();
+  lights[0].r = lights[0].g = lights[0].b = 0.5f;
+  device->AddLight(&lights[0]);
+  device->DrawMesh(mesh.get());
+  frame = Grab();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_RGB_NEAR(At(frame, 320, 240), 128, 128, 128, 2);
+}
+
+TEST_F(GlMesh, SecondMapTakesTheSecondTexturePairs) {
+  auto white = MakeTexture(1, Argb32, {255, 255, 255, 255});
+  auto quadrants = QuadrantTexture();
+  ASSERT_TRUE(white->Upload(device));
+  ASSERT_TRUE(quadrants->Upload(device));
+  // Left: a white base with the quadrants as second map, every second pair
+  // on the red quadrant: red all over. Right: the quadrants as base, the
+  // second pairs on the white map's only pixel: the quadrants.
+  Material left, right;
+  for (Material* m : {&left, &right}) {
+    m->SetShadeMode(0);
+    m->flags |= kMaterialSecondMap;
+  }
+  left.texture = white.get();
+  left.texture2 = quadrants.get();
+  right.texture = quadrants.get();
+  right.texture2 = white.get();
+  auto a = Square(&left), b = Square(&right);
+  for (int i = 0; i < 4; ++i) {
+    a->polygons[0].uv1[i] = Vec2(0.25f, 0.25f);
+    b->polygons[0].uv1[i] = Vec2(0.75f, 0.25f);
+  }
+  Matrix4 at = Translation(-5, 0, 0);
+  device->SetWorldMatrix(&at);
+  device->DrawMesh(a.get());
+  at = Translation(5, 0, 0);
+  device->SetWorldMatrix(&at);
+  device->DrawMesh(b.get());
+  Image* frame = Grab();
+  ASSERT_NE(frame, nullptr);
+  for (float dx : {-1.0f, 1.0f})
+    for (int y : {216, 264}) {
+      SCOPED_TRACE(testing::Message() << dx << "," << y);
+      EXPECT_RGB_NEAR(At(frame, ScreenX(-5 + dx), y), 255, 0, 0, 1);
+    }
+  EXPECT_RGB_NEAR(At(frame, ScreenX(4), 216), 255, 0, 0, 1);
+  EXPECT_RGB_NEAR(At(frame, ScreenX(6), 216), 0, 255, 0, 1);
+  EXPECT_RGB_NEAR(At(frame, ScreenX(4), 264), 0, 0, 255, 1);
+  EXPECT_RGB_NEAR(At(frame, ScreenX(6), 264), 255, 255, 255, 1);
+}
+
+}  // namespace

@@ -233,6 +233,26 @@ TEST(JoystickObject, DestroyingOneLeavesTheOtherWorking) {
   EXPECT_NE(gJoystickState, nullptr);
 }
 
+TEST(JoystickObject, AnUnpluggedJoystickReadsCentred) {
+  Joystick* j = nullptr;
+  {
+    VirtualJoystick pad;
+    ASSERT_TRUE(pad.IsAttached());
+    j = new Joystick();
+    ASSERT_EQ(j->IsAvailable(), 1);
+    pad.SetAxis(0, -32768);
+    pad.SetAxis(1, 32767);
+    pad.SetButton(0, true);
+    EXPECT_FLOAT_EQ(j->GetX(), -1.0f);
+    EXPECT_FLOAT_EQ(j->GetY(), 1.0f);
+    EXPECT_EQ(gJoystickState->buttonBits, 1u);
+  }  // pulled out at full lock
+  EXPECT_FLOAT_EQ(j->GetX(), 0.0f);
+  EXPECT_FLOAT_EQ(j->GetY(), 0.0f);
+  EXPECT_EQ(gJoystickState->buttonBits, 0u);
+  delete j;
+}
+
 TEST(JoystickObject, TheLastOneFreesTheState) {
   VirtualJoystick pad;
   {

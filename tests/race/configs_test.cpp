@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <list>
 #include <string>
 #include <vector>
@@ -267,6 +268,45 @@ TEST(ConfigPaths, Tables) {
   EXPECT_STREQ(TrackAiConfigPath(0), "vk.cnf/ai/track1.txt");
   EXPECT_EQ(TrackConfigPath(10), nullptr);
   EXPECT_EQ(TrackAiConfigPath(-1), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged configuration texts: random bytes, lines of dashes and digits,
+// overlong lines and lines without an end. Nothing overruns (also run under
+// AddressSanitizer) and every value stays where the readers put it.
+TEST(ConfigCorrupt, RandomTextsReadSafely) {
+  uint32_t seed = 99;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  const char alphabet[] = "-12345xyBTRLESMAOPCDQ .e+\b\r\n\t0";
+  for (int round = 0; round < 400; ++round) {
+    std::vector<uint8_t> bytes(size_t(next() % 900));
+    for (uint8_t& b : bytes) b = round % 2 ? uint8_t(next()) : uint8_t(alphabet[next() % (sizeof alphabet - 1)]);
+    CarTuning tuning(nullptr);
+    TrackConfig track(nullptr);
+    TrackAiConfig ai(nullptr);
+    testing::internal::CaptureStdout();
+    ForEachConfigLine(bytes, [&](const char* line, int length) {
+      ASSERT_LE(length, kConfigLineMax);
+      tuning.ApplyLine(line, length);
+      track.ApplyLine(line, length);
+      ai.ApplyLine(line, length);
+    });
+    testing::internal::GetCapturedStdout();
+    for (int b = 0; b < kTrackTableSize; ++b) {
+      ASSERT_GE(track.blocks[b].section, -1);
+      ASSERT_LT(track.blocks[b].section, kRoadSectionCount);
+      ASSERT_LE(std::fabs(track.blocks[b].curve), 0.4f);
+      ASSERT_LE(std::fabs(track.blocks[b].slope), 0.5f);
+      ASSERT_GE(ai.speedFactor[b], 0.08f);
+      ASSERT_LE(ai.speedFactor[b], 1.0f);
+    }
+  }
 }
 
 }  // namespace
