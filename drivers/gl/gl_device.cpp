@@ -586,23 +586,8 @@ Matrix4 GlRenderDevice::Projection() const {
 void GlRenderDevice::ProjectPoint(Vec3* out, const Vec3* in) {
   if (!out || !in) return;
   gldev::Vec4f v = gldev::Transform(*in, gldev::Mul(world_, view_));
-  float nx, ny;
-  if (perspective_) {
-    // A point in the eye's plane is pushed a hair in front of (or behind) it,
-    // so the result stays finite.
-    float z = v.z;
-    if (std::fabs(z) < 1e-6f) z = std::signbit(z) ? -1e-6f : 1e-6f;
-    float vpAspect = viewport.height > 0 ? float(viewport.width) / float(viewport.height) : 1.0f;
-    nx = v.x * scale_ / (aspect_ * vpAspect) / z;
-    ny = v.y * scale_ / z;
-  } else {
-    float w = right_ - left_, h = top_ - bottom_;
-    nx = w != 0 ? (2.0f * v.x - (right_ + left_)) / w : 0.0f;
-    ny = h != 0 ? (2.0f * v.y - (top_ + bottom_)) / h : 0.0f;
-  }
-  out->x = float(viewport.x) + (nx + 1.0f) * 0.5f * float(viewport.width);
-  out->y = float(viewport.y) + (1.0f - ny) * 0.5f * float(viewport.height);
-  out->z = v.z;
+  *out = gldev::ProjectToViewport(v, {perspective_, scale_, aspect_, left_, top_, right_, bottom_}, viewport.x,
+                                  viewport.y, viewport.width, viewport.height);
 }
 
 void GlRenderDevice::ClearLights() { lightCount_ = 0; }

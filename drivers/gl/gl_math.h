@@ -78,4 +78,28 @@ inline Vec4f Transform(const Vec3& p, const Matrix4& m) {
           p.x * m.m[0][3] + p.y * m.m[1][3] + p.z * m.m[2][3] + m.m[3][3]};
 }
 
+// What ProjectPoint returns for a point v already in view space: pixels of
+// the viewport and the signed view depth. A point in the eye's plane is
+// pushed a hair in front of (or behind) it, so the result stays finite.
+struct Projection {
+  bool perspective;
+  float scale, aspect;              // perspective
+  float left, top, right, bottom;   // orthographic
+};
+inline Vec3 ProjectToViewport(const Vec4f& v, const Projection& p, int vx, int vy, int vw, int vh) {
+  float nx, ny;
+  if (p.perspective) {
+    float z = v.z;
+    if (std::fabs(z) < 1e-6f) z = std::signbit(z) ? -1e-6f : 1e-6f;
+    float vpAspect = vh > 0 ? float(vw) / float(vh) : 1.0f;
+    nx = v.x * p.scale / (p.aspect * vpAspect) / z;
+    ny = v.y * p.scale / z;
+  } else {
+    float w = p.right - p.left, h = p.top - p.bottom;
+    nx = w != 0 ? (2.0f * v.x - (p.right + p.left)) / w : 0.0f;
+    ny = h != 0 ? (2.0f * v.y - (p.top + p.bottom)) / h : 0.0f;
+  }
+  return Vec3(float(vx) + (nx + 1.0f) * 0.5f * float(vw), float(vy) + (1.0f - ny) * 0.5f * float(vh), v.z);
+}
+
 }  // namespace gldev

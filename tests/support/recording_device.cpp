@@ -197,21 +197,8 @@ void RecordingDevice::ProjectPoint(Vec3* out, const Vec3* in) {
     return;
   }
   gldev::Vec4f v = gldev::Transform(*in, gldev::Mul(world, view));
-  float nx = 0, ny = 0;
-  if (perspective) {
-    float z = v.z;
-    if (std::fabs(z) < 1e-6f) z = std::signbit(z) ? -1e-6f : 1e-6f;
-    float vpAspect = viewport.height > 0 ? float(viewport.width) / float(viewport.height) : 1.0f;
-    nx = v.x * scale / (aspect * vpAspect) / z;
-    ny = v.y * scale / z;
-  } else {
-    float w = right - left, h = top - bottom;
-    nx = w != 0 ? (2.0f * v.x - (right + left)) / w : 0.0f;
-    ny = h != 0 ? (2.0f * v.y - (top + bottom)) / h : 0.0f;
-  }
-  out->x = float(viewport.x) + (nx + 1.0f) * 0.5f * float(viewport.width);
-  out->y = float(viewport.y) + (1.0f - ny) * 0.5f * float(viewport.height);
-  out->z = v.z;
+  *out = gldev::ProjectToViewport(v, {perspective, scale, aspect, left, top, right, bottom}, viewport.x, viewport.y,
+                                  viewport.width, viewport.height);
   if (logProjectPoint) {
     DeviceCall& c = Log("ProjectPoint", {in->x, in->y, in->z});
     c.result = *out;
