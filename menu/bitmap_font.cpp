@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -43,12 +44,11 @@ bool UsableStrip(const Image* strip) {
 // Copies each glyph at the threshold into the atlas, row after row, and
 // records its texture rectangle. 0 with a line when the atlas is full or the
 // strip runs out of glyphs.
-int PackGlyphs(const Image* strip, Image* atlas, const unsigned char* chars, int length, int t,
-               FontGlyph* glyphs) {
+int PackGlyphs(const Image* strip, const std::vector<unsigned char>& alpha, Image* atlas, const unsigned char* chars,
+               int length, int t, FontGlyph* glyphs) {
   const int side = atlas->width;
   const int h = strip->height;
   const float fside = float(side);
-  const std::vector<unsigned char> alpha = ColumnAlpha(strip);
   int cx = 0, cy = 0, index = 0;
   bool inside = false;
   for (int x = 0; x < strip->width && index < length; ++x) {
@@ -89,27 +89,34 @@ int PackGlyphs(const Image* strip, Image* atlas, const unsigned char* chars, int
   return 0;
 }
 
-}  // namespace
-
-int MeasureGlyphs(const Image* strip, const unsigned char* chars, int length, int t, FontGlyph* glyphs) {
-  if (!UsableStrip(strip) || !chars || length <= 0) return 0;
-  const std::vector<unsigned char> alpha = ColumnAlpha(strip);
-  int index = 0, area = 0;
+// The scan of MeasureGlyphs over the columns' largest alpha.
+int MeasureColumns(const std::vector<unsigned char>& alpha, int height, const unsigned char* chars, int length, int t,
+                   FontGlyph* glyphs) {
+  int index = 0;
+  int64_t area = 0;
   bool inside = false;
-  for (int x = 0; x < strip->width && index < length; ++x) {
-    const int a = alpha[size_t(x)];
+  for (size_t x = 0; x < alpha.size() && index < length; ++x) {
+    const int a = alpha[x];
     if (!inside && a > t) inside = true;  // a column of exactly t starts nothing
     if (!inside) continue;
     if (a >= t) {
       glyphs[chars[index]].width += 1;
-      area += strip->height;
+      area += height;
     } else {
       inside = false;
       ++index;
     }
   }
   // A glyph still running at the right edge was never ended and does not count.
-  return index == length ? area : 0;
+  if (index != length) return 0;
+  return area > INT32_MAX ? INT32_MAX : int(area);
+}
+
+}  // namespace
+
+int MeasureGlyphs(const Image* strip, const unsigned char* chars, int length, int t, FontGlyph* glyphs) {
+  if (!UsableStrip(strip) || !chars || length <= 0 || !glyphs) return 0;
+  return MeasureColumns(ColumnAlpha(strip), strip->height, chars, length, t, glyphs);
 }
 
 int FontAtlasSide(int area) {
@@ -156,10 +163,11 @@ int BitmapFont::Build(Image* image, const char* chars, int spaceWidth_, int spac
   const unsigned char* text = reinterpret_cast<const unsigned char*>(chars);
   const size_t length = std::strlen(chars);
   if (length > 0x7FFFFFFF) return 0;
+  const std::vector<unsigned char> alpha = ColumnAlpha(image);
   int threshold = 0, area = 0;
-  for (int t = 1; t < 255; ++t) {
+  for (int t = 1; t < 255 && length > 0; ++t) {
     for (FontGlyph& g : glyphs) g.width = 0;
-    area = MeasureGlyphs(image, text, int(length), t, glyphs);
+    area = MeasureColumns(alpha, glyphHeight, text, int(length), t, glyphs);
     if (area) {
       threshold = t;
       break;
@@ -180,7 +188,7 @@ int BitmapFont::Build(Image* image, const char* chars, int spaceWidth_, int spac
     return 0;
   }
   std::memset(atlas->pixels, 0, size_t(side) * size_t(side) * 4);
-  if (!PackGlyphs(image, atlas, text, int(length), threshold, glyphs)) {
+  if (!PackGlyphs(image, alpha, atlas, text, int(length), threshold, glyphs)) {
     delete atlas;
     return 0;
   }

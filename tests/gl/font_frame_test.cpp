@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ const NamedFont kFonts[] = {
     {"numeral_red", kDialNumeralFonts[1]},
     {"numeral_yellow", kDialNumeralFonts[2]},
 };
+
+// The test's name in the listing, instead of the record's bytes.
+void PrintTo(const NamedFont& font, std::ostream* out) { *out << font.name; }
 
 RenderVertex ScreenVertex(float x, float y, float r, float g, float b) {
   RenderVertex v;

@@ -238,8 +238,6 @@ Picture DrawStrip(const FontSpec& spec, const FontLook& look) {
     Fail(std::string("the glyphs of ") + spec.path + " (" + std::to_string(area) + " pixels, " +
          std::to_string(height) + " high) do not fit a 256 atlas");
   }
-  if (std::getenv("MKDATA_FONT_REPORT"))
-    std::fprintf(stderr, "%s: %d high, atlas %d\n", spec.path, height, side);
 
   int stripWidth = 2;
   for (const Picture& c : cells) stripWidth += c.width + 1;
