@@ -31,11 +31,11 @@ int main() {
   SetDataFolder(KR_BIN_DIR);
 
   // 1. Font builds: strip read from the archive, threshold search, packing, atlas.
-  const FontSpec specs[] = {kDebugFont, kSmallMenuFont, kLargeDisplayFont, kTechnoFont};
+  const FontFile files[] = {kDebugFont, kSmallMenuFont, kLargeDisplayFont, kTechnoFont};
   const int builds = 20;
   auto start = Clock::now();
   for (int i = 0; i < builds; ++i)
-    for (const FontSpec& s : specs) {
+    for (const FontFile& s : files) {
       BitmapFont font(s.path, s.chars, s.spaceWidth, s.spacing);
       if (font.IsInvalid()) {
         std::fprintf(stderr, "%s does not build\n", s.path);

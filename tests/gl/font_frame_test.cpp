@@ -28,7 +28,7 @@ namespace {
 
 struct NamedFont {
   const char* name;
-  FontSpec spec;
+  FontFile file;
 };
 
 const NamedFont kFonts[] = {
@@ -125,8 +125,8 @@ int InkIn(const Image* frame, const std::vector<uint8_t>& backdrop, const Placed
 TEST_P(FontFrame, DrawsItsWholeCharacterString) {
   DataFolderGuard data(KR_BIN_DIR);
   const NamedFont& f = GetParam();
-  BitmapFont font(f.spec.path, f.spec.chars, f.spec.spaceWidth, f.spec.spacing);
-  ASSERT_FALSE(font.IsInvalid()) << f.spec.path;
+  BitmapFont font(f.file.path, f.file.chars, f.file.spaceWidth, f.file.spacing);
+  ASSERT_FALSE(font.IsInvalid()) << f.file.path;
   ASSERT_NE(font.texture, nullptr);
   EXPECT_LE(font.texture->width, 256);
   ASSERT_TRUE(font.texture->Upload(device));
@@ -140,7 +140,7 @@ TEST_P(FontFrame, DrawsItsWholeCharacterString) {
   // Small fonts are shown twice as large as well, so they can be read.
   Backdrop();
   std::vector<Placed> placed;
-  const std::string chars = f.spec.chars;
+  const std::string chars = f.file.chars;
   float y = 12;
   for (float scale : {1.0f, font.glyphHeight < 24 ? 2.0f : 0.0f}) {
     if (scale == 0.0f) continue;
@@ -176,7 +176,7 @@ TEST_P(FontFrame, DrawsItsWholeCharacterString) {
   EXPECT_TRUE(SaveFramePng(frame, path)) << path;
   for (const Placed& p : placed) {
     if (p.y + p.h > 480) continue;
-    EXPECT_GE(InkIn(frame, backdrop, p), 3) << f.spec.path << ": no ink for code " << int(p.c);
+    EXPECT_GE(InkIn(frame, backdrop, p), 3) << f.file.path << ": no ink for code " << int(p.c);
   }
 }
 

@@ -419,19 +419,19 @@ TEST(BitmapFont, BuildingAgainReplacesTheAtlas) {
 // 256 atlas and measures sensibly.
 TEST(BitmapFont, DemoFontsBuildFromTheDataSet) {
   DataFolderGuard folder(KR_BIN_DIR);
-  std::vector<FontSpec> specs = {kDebugFont, kSmallMenuFont, kLargeDisplayFont, kTechnoFont, kStatisticsFont};
-  for (const FontSpec& s : kSpeedDigitFonts) specs.push_back(s);
-  for (const FontSpec& s : kDialNumeralFonts) specs.push_back(s);
+  std::vector<FontFile> files = {kDebugFont, kSmallMenuFont, kLargeDisplayFont, kTechnoFont, kStatisticsFont};
+  for (const FontFile& s : kSpeedDigitFonts) files.push_back(s);
+  for (const FontFile& s : kDialNumeralFonts) files.push_back(s);
   EXPECT_EQ(std::strlen(kSmallMenuFont.chars), 93u);
-  for (const FontSpec& spec : specs) {
-    SCOPED_TRACE(spec.path);
+  for (const FontFile& file : files) {
+    SCOPED_TRACE(file.path);
     testing::internal::CaptureStdout();
-    BitmapFont font(spec.path, spec.chars, spec.spaceWidth, spec.spacing);
+    BitmapFont font(file.path, file.chars, file.spaceWidth, file.spacing);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     ASSERT_EQ(font.IsInvalid(), 0);
     EXPECT_LE(font.texture->width, 256);
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(spec.chars); *c; ++c) {
-      EXPECT_GT(font.glyphs[*c].width + spec.spacing, 1) << int(*c);
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(file.chars); *c; ++c) {
+      EXPECT_GT(font.glyphs[*c].width + file.spacing, 1) << int(*c);
       EXPECT_LE(font.glyphs[*c].uRight, 1.0f);
       EXPECT_LE(font.glyphs[*c].vBottom, 1.0f);
     }

@@ -194,9 +194,9 @@ bool FitsAtlas(const std::vector<int>& widths, int height, int* side) {
   return true;
 }
 
-Picture DrawStrip(const FontSpec& spec, const FontLook& look) {
+Picture DrawStrip(const FontFile& font, const FontLook& look) {
   Typeface face(look);
-  const std::string chars = spec.chars;
+  const std::string chars = font.chars;
   std::vector<Coverage> glyphs;
   int above = 0, below = 0;
   for (unsigned char c : chars) {
@@ -219,7 +219,7 @@ Picture DrawStrip(const FontSpec& spec, const FontLook& look) {
       stub.At(0, height - 1)[3] = kFillerAlpha;
       cells.push_back(stub);
     } else {
-      cells.push_back(DrawCell(glyphs[i], look, spec.spacing, height, baseline, inkTop, inkBottom));
+      cells.push_back(DrawCell(glyphs[i], look, font.spacing, height, baseline, inkTop, inkBottom));
     }
     widths.push_back(cells.back().width);
   }
@@ -235,7 +235,7 @@ Picture DrawStrip(const FontSpec& spec, const FontLook& look) {
   if (!FitsAtlas(packed, height, &side)) {
     long area = 0;
     for (int w : packed) area += long(w) * height;
-    Fail(std::string("the glyphs of ") + spec.path + " (" + std::to_string(area) + " pixels, " +
+    Fail(std::string("the glyphs of ") + font.path + " (" + std::to_string(area) + " pixels, " +
          std::to_string(height) + " high) do not fit a 256 atlas");
   }
 
@@ -256,8 +256,8 @@ void AddFile(DataSet& data, const char* path, std::vector<uint8_t> bytes) {
   data.Add(p.substr(0, slash), p.substr(slash + 1), std::move(bytes));
 }
 
-void AddFont(DataSet& data, const FontSpec& spec, const FontLook& look) {
-  AddFile(data, spec.path, WriteTga(DrawStrip(spec, look), 32));
+void AddFont(DataSet& data, const FontFile& font, const FontLook& look) {
+  AddFile(data, font.path, WriteTga(DrawStrip(font, look), 32));
 }
 
 // ---- Pictures drawn from shapes ----
