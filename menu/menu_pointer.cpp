@@ -7,9 +7,9 @@
 #include "engine/material.h"
 #include "engine/render_device.h"
 #include "engine/texture.h"
-#include "engine/timer.h"
 #include "media/image.h"
 #include "media/input.h"
+#include "menu/menu_clock.h"
 
 int PointerFrameAt(int ms) {
   // Unsigned, so that a clock past 2^31 ms keeps counting frames forward.
@@ -78,7 +78,7 @@ void MenuPointer::Draw(RenderDevice* device) {
     y = float(mouse->GetY());
   }
   if (!frames[frame]) return;
-  frame = PointerFrameAt(int(gTimer.ElapsedMs()));
+  frame = PointerFrameAt(MenuNow());
   Texture* t = frames[frame];
   if (!t) return;
   const float w = float(t->width) * scale, h = float(t->height) * scale;
