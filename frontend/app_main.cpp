@@ -7,7 +7,15 @@
 #include "engine/texture.h"
 #include "engine/timer.h"
 #include "engine/video_driver.h"
+#include "frontend/credits_screen.h"
+#include "frontend/difficulty_screen.h"
+#include "frontend/game_music.h"
+#include "frontend/main_menu_screen.h"
+#include "frontend/most_wanted_screen.h"
+#include "frontend/options_screen.h"
 #include "frontend/placeholder_screen.h"
+#include "frontend/statistics_screen.h"
+#include "frontend/title_screen.h"
 #include "frontend/state_machine.h"
 #include "media/application.h"
 #include "media/input.h"
@@ -123,24 +131,27 @@ int Application::Main() {
   Mouse mouse;
   Joystick joystick;
 
+  // The music, unless the career has it off.
+  if (gCareerState->musicOff == 0 && !SetGameMusic(1)) WriteLine("could not init game music");
+
   PresentBlackFrame(device);
   pointer.mouse = &mouse;
   pointer.scale = 1.0f;
 
   // The thirteen screens, in order of construction.
-  PlaceholderScreen credits(ScreenMainMenu, kPlaceholderMs);
-  PlaceholderScreen title(ScreenPublisherLogo, kPlaceholderMs);
-  PlaceholderScreen mainMenu(ScreenCredits, kPlaceholderMs);
-  PlaceholderScreen mostWanted(ScreenMainMenu, kPlaceholderMs);
-  PlaceholderScreen options(ScreenMainMenu, kPlaceholderMs);
+  CreditsScreen credits;
+  TitleScreen title;
+  MainMenuScreen mainMenu;
+  MostWantedScreen mostWanted;
+  OptionsScreen options;
   PlaceholderScreen carSelect(ScreenTitle, kPlaceholderMs);
   PlaceholderScreen lobby(ScreenCitySelect, kPlaceholderMs);
   PlaceholderScreen citySelect(ScreenTitle, kPlaceholderMs);
   PlaceholderScreen race(ScreenCitySelect, kPlaceholderMs);
   PlaceholderScreen developerLogo(ScreenMainMenuFromTitle, kPlaceholderMs);
   PlaceholderScreen publisherLogo(ScreenDeveloperLogo, kPlaceholderMs);
-  PlaceholderScreen difficulty(ScreenMainMenu, kPlaceholderMs);
-  PlaceholderScreen statistics(ScreenCitySelect, kPlaceholderMs);
+  DifficultyScreen difficulty;
+  StatisticsScreen statistics;
 
   // The default camera: its view and projection go to the device once.
   // (Declared after the screens, so it is the first to go at the end.)
@@ -165,6 +176,7 @@ int Application::Main() {
     screens[i]->pointer = &pointer;
     loop.screens[i] = screens[i];
   }
+  options.joystick = &joystick;
   for (int i = 0; i < FontSlotCount; ++i) loop.fonts[i] = services.fonts[i] = fonts[i];
   loop.screenId = ScreenTitle;
   loop.quitFlag = 0;
@@ -182,5 +194,7 @@ int Application::Main() {
   // The sounds. The camera, the screens, then the joystick, the mouse and
   // the keyboard, the pointer and the fonts go as the scope ends, in that order.
   SetSoundsEnabled(0);
+  SetSlot8Loop(0);
+  SetGameMusic(0);
   return 0;
 }

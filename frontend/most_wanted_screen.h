@@ -1,0 +1,26 @@
+// The hall of fame ("WANTED"): the three best times and names of every
+// city, four cities a page, paged by time: page 1 from 1 s, page 2 from
+// 16 s, page 3 from 29 s; the screen ends after 45 s at the latest.
+#pragma once
+#include "frontend/menu_screen.h"
+
+class MostWantedScreen : public MenuScreen {
+ public:
+  MostWantedScreen();
+  ~MostWantedScreen() = default;
+
+  enum { kTitlePicture, kBackIcon, kExitIcon };
+  static constexpr int kTimeoutMs = 45000;
+
+ protected:
+  void Compose(BitmapFont* font, BitmapFont* font2) override;
+  void DrawPictures(RenderDevice* device) override;
+  void PollButtons(RenderDevice* device) override;
+
+ private:
+  TextEffect* heading_ = nullptr;
+};
+
+// The ten port cities, in the career's city order.
+inline constexpr int kCityCount = 10;
+extern const char* const kCityNames[kCityCount];
