@@ -641,7 +641,7 @@ std::vector<Vehicle> Vehicles() {
   v.push_back(eucar("eucars/truck.3ds", "eucars/lod/trkLOD1.3ds", "eucars/lod/trkLOD2.3ds", "TRUCK_RD.JPG",
                     "eutex/trk_grn.jpg", "BBRKOFF.BMP", Truck(), truckStyle, {170, 30, 28}, {30, 120, 50}));
   v.push_back(eucar("eucars/mercedes.3ds", "eucars/lod/merLOD1.3ds", "eucars/lod/merLOD2.3ds", "MERCEDES.JPG",
-                    "eutex/merc_slv.jpg", "B0_merc.jpg", Saloon(), saloonDoors, {25, 30, 60}, {185, 188, 195}));
+                    "eutex/merc_slv.jpg", "B0_merc.jpg", Saloon(), saloonDoors, {40, 52, 96}, {185, 188, 195}));
   Shape porsche = Sports();
   v.push_back(eucar("eucars/porsche.3ds", "eucars/lod/porLOD1.3ds", "eucars/lod/porLOD2.3ds", "PORSCHE.JPG",
                     "eutex/pors_blk.jpg", "PBRKOFF.BMP", porsche, coupeDoors, {200, 30, 20}, {25, 25, 28}));
@@ -688,7 +688,7 @@ void AddVehicleData(DataSet& data) {
   // Pictures that every vehicle of an archive shares.
   for (const char* dir : {"zd.dat/eutex/", "vk.dat/newtex/"}) {
     const std::string d = dir;
-    AddPath(data, d + "glass.jpg", Jpeg(GlassPicture(Rgb{18, 22, 30})));
+    AddPath(data, d + "glass.jpg", Jpeg(GlassPicture(Rgb{12, 15, 22})));
     AddPath(data, d + "under.jpg", Jpeg(UnderPicture()));
     AddPath(data, d + "headlamp.jpg", Jpeg(HeadlampPicture()));
     AddPath(data, d + "tread.jpg", Jpeg(TyrePicture()));

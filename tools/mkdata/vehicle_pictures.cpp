@@ -186,13 +186,13 @@ Picture GlassPicture(Rgb tint) {
   for (int y = 0; y < 128; ++y)
     for (int x = 0; x < 128; ++x) {
       const float t = float(y) / 127.0f;
-      Rgb c = Mix(Rgb{tint.r + 40, tint.g + 45, tint.b + 55}, tint, t);
+      Rgb c = Mix(Rgb{tint.r + 16, tint.g + 18, tint.b + 24}, tint, t);
       // A reflection streak across the glass.
       const float d = std::fabs(float(x) - float(y) * 0.6f - 30.0f);
-      if (d < 10.0f) c = Mix(c, Rgb{150, 160, 175}, (10.0f - d) / 10.0f * 0.45f);
+      if (d < 10.0f) c = Mix(c, Rgb{110, 118, 130}, (10.0f - d) / 10.0f * 0.35f);
       Put(p, x, y, c);
     }
-  Grain(p, 0, 0, 128, 128, 3, 11);
+  Grain(p, 0, 0, 128, 128, 2, 11);
   return p;
 }
 
