@@ -258,6 +258,24 @@ TEST_F(CarAssemblyTest, AModelWithoutABodyOrATyreIsReportedAndBuildsNothing) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "no car\n");
 }
 
+TEST_F(CarAssemblyTest, MeshesWithoutFacesOrCornersBuildWithoutHarm) {
+  ModelSpec spec = CarSpec({"paint.tga"});
+  for (ObjectSpec& o : spec.objects) o.mesh.writeFaces = false;  // corners but no faces
+  spec.objects[1].mesh.vertices.clear();                          // TireRF: nothing at all
+  spec.objects[1].mesh.mapping.clear();
+  ThreeDSModel* model = Keep(Load("hollow.3ds", spec));
+  CarModelSet set;
+  EXPECT_EQ(BuildCarModelSet(&set, model, nullptr, nullptr, nullptr, 0, 0.02f), 0);
+  ASSERT_NE(set.body, nullptr);
+  BasicCar car;
+  BuildRaceCar(&textures, &car, &set, nullptr, nullptr, nullptr, 3, nullptr);
+  car.Place(Vec3(0, 0, 1), Vec3(0, 0, 0), Vec3(0, 0, 0));
+  for (int step = 0; step < 20; ++step) car.Step(0.1f, 5.0f, 0.0f, 0, 0.0f, 0);
+  EXPECT_TRUE(std::isfinite(car.position.x) && std::isfinite(car.position.z));
+  car.ApplyImpact(car.position, Vec3(1, 0, 0), 50.0f);
+  ReleaseRaceCarParts(&car);
+}
+
 TEST_F(CarAssemblyTest, LowerDetailModelsWithoutABodyUseTheirOwnTyreNames) {
   ThreeDSModel* lamp = Keep(Load("lamplod.3ds", CarSpec({}, false, {"Tire1L", "Tire2L", "Tire1R", "Tire2R"})));
   testing::internal::CaptureStdout();
@@ -304,7 +322,9 @@ TEST_F(CarAssemblyTest, PaintKeywordsChromeAndTheBrakeLight) {
   Material** list = car.body->mesh->ListMaterials();
   for (Material** m = list; *m; ++m) {
     if (std::string((*m)->name.Get()) == "tx1") tx1 = *m;
-    if ((*m)->texture && std::string((*m)->texture->name.Get()) == paint0) EXPECT_STREQ((*m)->name.Get(), "tx1");
+    if ((*m)->texture && std::string((*m)->texture->name.Get()) == paint0) {
+      EXPECT_STREQ((*m)->name.Get(), "tx1");
+    }
   }
   delete[] list;
   ASSERT_NE(tx1, nullptr);

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "race/car_physics.h"
+#include "race/sound_list.h"
 #include "tests/race/car_fixture.h"
 
 using namespace carfixture;
@@ -138,6 +139,34 @@ TEST(CarWheel, ATyreThatHasComeOffNeitherSpinsNorSprings) {
   for (float target : {3.0f, -7.0f, 12.5f}) {
     EXPECT_EQ(w.UpdateSuspension(target), target);
     EXPECT_EQ(w.GetSuspensionHeight(), target);
+  }
+}
+
+TEST(CarWheel, AHardLandingOfTheSoundCarIsHeard) {
+  // Falling at 1 a step onto a target 2 above: x = 0.941 - 0.1, volume
+  // 0.841 x 0.6 + 0.15.
+  const struct {
+    int soundFlag;
+    bool playing;
+    size_t sounds;
+  } cases[] = {{1, false, 1}, {0, false, 0}, {1, true, 0}};
+  for (const auto& c : cases) {
+    QuietRace race;
+    RaceGuard guard(&race);
+    if (c.playing) race.playing = {SlotHardLanding};
+    FixtureCar f;
+    f.car.soundFlag = c.soundFlag;
+    Wheel& w = f.car.wheels[0];
+    w.ResetSuspension(0.0f);
+    w.heightVelocity = -1.0f;
+    const float h = w.UpdateSuspension(2.0f);
+    EXPECT_NEAR(h, -0.655f, 1e-5f);
+    EXPECT_NEAR(w.heightVelocity, -0.941f, 1e-5f);
+    ASSERT_EQ(race.played.size(), c.sounds);
+    if (c.sounds) {
+      EXPECT_EQ(race.played[0].slot, SlotHardLanding);
+      EXPECT_NEAR(race.played[0].volume, 0.841f * 0.6f + 0.15f, 1e-5f);
+    }
   }
 }
 
