@@ -81,7 +81,7 @@ class CarAssemblyTest : public ::testing::Test {
   // A car model: body 30 x 12 x 80 (half sizes 15, 6, 40) of the given
   // materials, four tyres at (+-14, -4, +-25), markers, as in a file of
   // the re-centred kind.
-  ModelSpec CarSpec(const std::vector<std::string>& bodyMaps, bool withBody = true,
+  ModelSpec CarDesc(const std::vector<std::string>& bodyMaps, bool withBody = true,
                     const std::vector<std::string>& tyres = {"TireRF", "TireLF", "TireRB", "TireLB"}) {
     ModelSpec m;
     for (size_t i = 0; i < bodyMaps.size(); ++i) m.materials.push_back(Textured("m" + std::to_string(i), bodyMaps[i]));
@@ -106,8 +106,8 @@ class CarAssemblyTest : public ::testing::Test {
     m.nodes.push_back(DummyNode("BrakeL", id++, -8, 3, -40));
     return m;
   }
-  std::unique_ptr<ThreeDSModel> Load(const std::string& name, const ModelSpec& spec) {
-    folder.Write(name, WriteModel(spec));
+  std::unique_ptr<ThreeDSModel> Load(const std::string& name, const ModelSpec& desc) {
+    folder.Write(name, WriteModel(desc));
     auto model = std::make_unique<ThreeDSModel>(folder.File(name).c_str(), Dir().c_str(), &textures);
     EXPECT_EQ(model->loadFailed, 0);
     return model;
@@ -131,9 +131,9 @@ class CarAssemblyTest : public ::testing::Test {
 Vec3 BoxCentre(const MeshData* mesh) { return mesh->MinCorner().Add(mesh->MaxCorner()).Scale(0.5f); }
 
 TEST_F(CarAssemblyTest, ModelsOfTheGamesOwnSizeAreScaledBy14Point265WithoutRecentring) {
-  ModelSpec spec = CarSpec({"paint.tga"});
-  spec.objects[0] = Box("Body", 15, 6, 40, "m0", 3.0f);  // off centre by (3, 3, 3)
-  ThreeDSModel* model = Keep(Load("basic.3ds", spec));
+  ModelSpec desc = CarDesc({"paint.tga"});
+  desc.objects[0] = Box("Body", 15, 6, 40, "m0", 3.0f);  // off centre by (3, 3, 3)
+  ThreeDSModel* model = Keep(Load("basic.3ds", desc));
   CarModelSet set;
   EXPECT_EQ(BuildCarModelSet(&set, model, nullptr, nullptr, nullptr, 0, 2.3775f), 0);
   ASSERT_EQ(set.body, model->FindMesh("Body"));
@@ -155,7 +155,7 @@ TEST_F(CarAssemblyTest, ModelsOfTheGamesOwnSizeAreScaledBy14Point265WithoutRecen
 }
 
 TEST_F(CarAssemblyTest, TheVkAxisFlagsTurnTheCarRound) {
-  ThreeDSModel* model = Keep(Load("suv.3ds", CarSpec({"paint.tga"})));
+  ThreeDSModel* model = Keep(Load("suv.3ds", CarDesc({"paint.tga"})));
   CarModelSet set;
   BuildCarModelSet(&set, model, nullptr, nullptr, nullptr, kCarAxisMirrorTyres | kCarAxisMirrorVertices, 2.3775f);
   const float k = 14.265f;
@@ -169,7 +169,7 @@ TEST_F(CarAssemblyTest, TheVkAxisFlagsTurnTheCarRound) {
 }
 
 TEST_F(CarAssemblyTest, AxisFlagBitZeroTurnsTheTyres) {
-  ThreeDSModel* model = Keep(Load("turned.3ds", CarSpec({"paint.tga"})));
+  ThreeDSModel* model = Keep(Load("turned.3ds", CarDesc({"paint.tga"})));
   MeshObject* tyre = model->FindMesh("TireRF");
   const Vec3 corner = tyre->mesh->vertices[0].position;
   CarModelSet set;
@@ -184,14 +184,14 @@ TEST_F(CarAssemblyTest, AxisFlagBitZeroTurnsTheTyres) {
 }
 
 TEST_F(CarAssemblyTest, EuropeanModelsAreRecentredAndGetTheirLowerDetailTyres) {
-  ModelSpec spec = CarSpec({"paint.tga"});
-  spec.objects[0] = Box("Body", 15, 6, 40, "m0", 3.0f);
-  ThreeDSModel* model = Keep(Load("bmw.3ds", spec));
-  ModelSpec lodSpec = CarSpec({"paint.tga"}, false, {"Tire2R", "TireLF", "TireRB", "TireLB"});
-  lodSpec.objects.push_back(Box("LodBody", 15, 6, 40, "m0"));
-  lodSpec.nodes.push_back(At("LodBody", 20, 0, 0, 0));
-  ThreeDSModel* lod1 = Keep(Load("bmwLOD1.3ds", lodSpec));
-  ThreeDSModel* lod2 = Keep(Load("bmwLOD2.3ds", lodSpec));
+  ModelSpec desc = CarDesc({"paint.tga"});
+  desc.objects[0] = Box("Body", 15, 6, 40, "m0", 3.0f);
+  ThreeDSModel* model = Keep(Load("bmw.3ds", desc));
+  ModelSpec lodDesc = CarDesc({"paint.tga"}, false, {"Tire2R", "TireLF", "TireRB", "TireLB"});
+  lodDesc.objects.push_back(Box("LodBody", 15, 6, 40, "m0"));
+  lodDesc.nodes.push_back(At("LodBody", 20, 0, 0, 0));
+  ThreeDSModel* lod1 = Keep(Load("bmwLOD1.3ds", lodDesc));
+  ThreeDSModel* lod2 = Keep(Load("bmwLOD2.3ds", lodDesc));
   PrepareLodModel(lod1, 0, 0.02f);
   PrepareLodModel(lod2, 0, 0.02f);
   EXPECT_NEAR(lod1->FindMesh("LodBody")->mesh->MaxCorner().z, 40.0f * 0.12f, 1e-4f);
@@ -222,7 +222,7 @@ TEST_F(CarAssemblyTest, EuropeanModelsAreRecentredAndGetTheirLowerDetailTyres) {
 }
 
 TEST_F(CarAssemblyTest, AModelWithoutABodyOrATyreIsReportedAndBuildsNothing) {
-  ThreeDSModel* bare = Keep(Load("nobody.3ds", CarSpec({"paint.tga"}, false)));
+  ThreeDSModel* bare = Keep(Load("nobody.3ds", CarDesc({"paint.tga"}, false)));
   CarModelSet set;
   testing::internal::CaptureStdout();
   BuildCarModelSet(&set, bare, nullptr, nullptr, nullptr, 0, 0.02f);
@@ -232,7 +232,7 @@ TEST_F(CarAssemblyTest, AModelWithoutABodyOrATyreIsReportedAndBuildsNothing) {
   for (const auto& [missing, line] : {std::pair{0, "Could not find wheel 0\n"}, {3, "Could not find wheel 3\n"}}) {
     std::vector<std::string> tyres = {"TireRF", "TireLF", "TireRB", "TireLB"};
     tyres[size_t(missing)] = "Tyre";
-    ThreeDSModel* model = Keep(Load("notyre" + std::to_string(missing) + ".3ds", CarSpec({"paint.tga"}, true, tyres)));
+    ThreeDSModel* model = Keep(Load("notyre" + std::to_string(missing) + ".3ds", CarDesc({"paint.tga"}, true, tyres)));
     CarModelSet partial;
     testing::internal::CaptureStdout();
     BuildCarModelSet(&partial, model, nullptr, nullptr, nullptr, 0, 0.02f);
@@ -259,11 +259,11 @@ TEST_F(CarAssemblyTest, AModelWithoutABodyOrATyreIsReportedAndBuildsNothing) {
 }
 
 TEST_F(CarAssemblyTest, MeshesWithoutFacesOrCornersBuildWithoutHarm) {
-  ModelSpec spec = CarSpec({"paint.tga"});
-  for (ObjectSpec& o : spec.objects) o.mesh.writeFaces = false;  // corners but no faces
-  spec.objects[1].mesh.vertices.clear();                          // TireRF: nothing at all
-  spec.objects[1].mesh.mapping.clear();
-  ThreeDSModel* model = Keep(Load("hollow.3ds", spec));
+  ModelSpec desc = CarDesc({"paint.tga"});
+  for (ObjectSpec& o : desc.objects) o.mesh.writeFaces = false;  // corners but no faces
+  desc.objects[1].mesh.vertices.clear();                          // TireRF: nothing at all
+  desc.objects[1].mesh.mapping.clear();
+  ThreeDSModel* model = Keep(Load("hollow.3ds", desc));
   CarModelSet set;
   EXPECT_EQ(BuildCarModelSet(&set, model, nullptr, nullptr, nullptr, 0, 0.02f), 0);
   ASSERT_NE(set.body, nullptr);
@@ -277,22 +277,22 @@ TEST_F(CarAssemblyTest, MeshesWithoutFacesOrCornersBuildWithoutHarm) {
 }
 
 TEST_F(CarAssemblyTest, LowerDetailModelsWithoutABodyUseTheirOwnTyreNames) {
-  ThreeDSModel* lamp = Keep(Load("lamplod.3ds", CarSpec({}, false, {"Tire1L", "Tire2L", "Tire1R", "Tire2R"})));
+  ThreeDSModel* lamp = Keep(Load("lamplod.3ds", CarDesc({}, false, {"Tire1L", "Tire2L", "Tire1R", "Tire2R"})));
   testing::internal::CaptureStdout();
   PrepareLodModel(lamp, 0, 1.0f);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  ThreeDSModel* odd = Keep(Load("odd.3ds", CarSpec({}, false, {"Tire1L", "Tire2L", "TireRB", "Tire2R"})));
+  ThreeDSModel* odd = Keep(Load("odd.3ds", CarDesc({}, false, {"Tire1L", "Tire2L", "TireRB", "Tire2R"})));
   testing::internal::CaptureStdout();
   PrepareLodModel(odd, 0, 1.0f);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Could not find wheel 2\n");
 }
 
 TEST_F(CarAssemblyTest, PaintKeywordsChromeAndTheBrakeLight) {
-  ThreeDSModel* model = Keep(Load("porsche.3ds", CarSpec({"PORSCHE1.TGA", "SPOILER.TGA", "TBRKOFF.TGA"})));
-  ModelSpec lodSpec = CarSpec({"PORSCHE1.TGA"}, false);
-  lodSpec.objects.push_back(Box("LodBody", 15, 6, 40, "m0"));
-  lodSpec.nodes.push_back(At("LodBody", 20, 0, 0, 0));
-  ThreeDSModel* lod = Keep(Load("porLOD1.3ds", lodSpec));
+  ThreeDSModel* model = Keep(Load("porsche.3ds", CarDesc({"PORSCHE1.TGA", "SPOILER.TGA", "TBRKOFF.TGA"})));
+  ModelSpec lodDesc = CarDesc({"PORSCHE1.TGA"}, false);
+  lodDesc.objects.push_back(Box("LodBody", 15, 6, 40, "m0"));
+  lodDesc.nodes.push_back(At("LodBody", 20, 0, 0, 0));
+  ThreeDSModel* lod = Keep(Load("porLOD1.3ds", lodDesc));
   PrepareLodModel(lod, 0, 0.02f);
   Texture* chrome = textures.Load((Dir() + "chrome.tga").c_str(), kTextureDeviceBit);
 
@@ -355,7 +355,7 @@ TEST_F(CarAssemblyTest, PaintKeywordsChromeAndTheBrakeLight) {
 }
 
 TEST_F(CarAssemblyTest, ClonesWithAPaintFileKeepTheSpoiler) {
-  ThreeDSModel* model = Keep(Load("tt.3ds", CarSpec({"paint.tga", "SPOILER.TGA"})));
+  ThreeDSModel* model = Keep(Load("tt.3ds", CarDesc({"paint.tga", "SPOILER.TGA"})));
   CarModelSet set;
   BuildCarModelSet(&set, model, nullptr, nullptr, nullptr, 0, 0.02f);
   std::vector<Material*> own;
@@ -388,7 +388,7 @@ TEST_F(CarAssemblyTest, ClonesWithAPaintFileKeepTheSpoiler) {
 }
 
 TEST_F(CarAssemblyTest, TheChosenSuvIsHeavyWithABiggerRectangle) {
-  ThreeDSModel* model = Keep(Load("suv2.3ds", CarSpec({"paint.tga"})));
+  ThreeDSModel* model = Keep(Load("suv2.3ds", CarDesc({"paint.tga"})));
   CarModelSet set;
   BuildCarModelSet(&set, model, nullptr, nullptr, nullptr, 6, 2.3775f);
   const int type = VehicleTypeOfChosenCar(4);
@@ -421,10 +421,10 @@ TEST_F(CarAssemblyTest, TheChosenSuvIsHeavyWithABiggerRectangle) {
 }
 
 TEST_F(CarAssemblyTest, TwinRearTyresRideOnTheBody) {
-  ModelSpec spec = CarSpec({"paint.tga"});
-  spec.objects.push_back(Box("TireLB2", 2, 5, 5, "tyre"));
-  spec.nodes.push_back(At("TireLB2", 30, -18, -4, -25));
-  ThreeDSModel* model = Keep(Load("truck.3ds", spec));
+  ModelSpec desc = CarDesc({"paint.tga"});
+  desc.objects.push_back(Box("TireLB2", 2, 5, 5, "tyre"));
+  desc.nodes.push_back(At("TireLB2", 30, -18, -4, -25));
+  ThreeDSModel* model = Keep(Load("truck.3ds", desc));
   CarModelSet set;
   BuildCarModelSet(&set, model, nullptr, nullptr, nullptr, 0, 0.02f);
   MeshObject* twin = model->FindMesh("TireLB2");

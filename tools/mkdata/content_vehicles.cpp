@@ -633,7 +633,7 @@ std::vector<Vehicle> Vehicles() {
   v.push_back(eucar("eucars/bmw.3ds", "eucars/lod/bmwLOD1.3ds", "eucars/lod/bmwLOD2.3ds", "BMW_RED.JPG",
                     "eutex/bmw_blu.jpg", "TBRKOFF.BMP", Hatch(), hatchStyle, {170, 25, 25}, {30, 70, 170}));
   v.push_back(Vehicle{"vk.dat", "car/basic.3ds", {"car/lod/basilod1.3ds", "car/lod/basilod2.3ds"}, "newtex/",
-                      "basic.jpg", nullptr, "BBRKOFF.BMP", Saloon(), saloonDoors, {60, 110, 70}, {60, 110, 70}});
+                      "carbasic.jpg", nullptr, "BBRKOFF.BMP", Saloon(), saloonDoors, {60, 110, 70}, {60, 110, 70}});
   v.push_back(eucar("eucars/tt.3ds", "eucars/lod/ttLOD1.3ds", "eucars/lod/ttLOD2.3ds", "TT_SLV.JPG",
                     "eutex/tt_blu.jpg", "B0_tt.jpg", Coupe(), coupeDoors, {175, 178, 185}, {40, 80, 190}));
   v.push_back(eucar("eucars/prelude.3ds", "eucars/lod/preLOD1.3ds", "eucars/lod/preLOD2.3ds", "HPRELUDE.JPG",
@@ -657,10 +657,10 @@ std::vector<Vehicle> Vehicles() {
   v.push_back(eucar("eucars/ferrari.3ds", "eucars/lod/ferLOD1.3ds", "eucars/lod/ferLOD2.3ds", "FERRARI.JPG",
                     "eutex/fer_blu.jpg", "PBRKOFF.BMP", ferrari, ferrariStyle, {215, 20, 20}, {30, 60, 200}));
   PaintStyle suvStyle{{0.24f, 0.42f, 0.62f}, {0.38f, 0.58f}, Livery::kPlain, "SU51 VEE"};
-  v.push_back(Vehicle{"vk.dat", "car/suv.3ds", {nullptr, nullptr}, "newtex/", "suvbody.jpg", nullptr, "BRKOFF.BMP",
+  v.push_back(Vehicle{"vk.dat", "car/suv.3ds", {nullptr, nullptr}, "newtex/", "carsuv.jpg", nullptr, "BRKOFF.BMP",
                       Suv(), suvStyle, {55, 85, 145}, {55, 85, 145}});
   PaintStyle miniStyle{{0.34f, 0.62f}, {0.58f}, Livery::kStripe, "M1 NIKR"};
-  v.push_back(Vehicle{"vk.dat", "car/mini.3ds", {nullptr, nullptr}, "newtex/", "minibody.jpg", nullptr, "MBRKOFF.BMP",
+  v.push_back(Vehicle{"vk.dat", "car/mini.3ds", {nullptr, nullptr}, "newtex/", "carmini.jpg", nullptr, "MBRKOFF.BMP",
                       Mini(), miniStyle, {30, 90, 45}, {30, 90, 45}});
   return v;
 }
@@ -688,13 +688,13 @@ void AddVehicleData(DataSet& data) {
   // Pictures that every vehicle of an archive shares.
   for (const char* dir : {"zd.dat/eutex/", "vk.dat/newtex/"}) {
     const std::string d = dir;
-    AddPath(data, d + "glass.jpg", Jpeg(GlassPicture(Rgb{12, 15, 22})));
-    AddPath(data, d + "under.jpg", Jpeg(UnderPicture()));
-    AddPath(data, d + "headlamp.jpg", Jpeg(HeadlampPicture()));
-    AddPath(data, d + "tread.jpg", Jpeg(TyrePicture()));
-    AddPath(data, d + "rim.jpg", Jpeg(RimPicture(Rgb{185, 188, 195})));
-    AddPath(data, d + "lightbar.jpg", Jpeg(LightbarPicture()));
-    AddPath(data, d + "roof.jpg", Jpeg(PlainPicture(Rgb{235, 235, 230}, 21)));
+    AddPath(data, d + "carglass.jpg", Jpeg(GlassPicture(Rgb{12, 15, 22})));
+    AddPath(data, d + "carunder.jpg", Jpeg(UnderPicture()));
+    AddPath(data, d + "carlamp.jpg", Jpeg(HeadlampPicture()));
+    AddPath(data, d + "cartread.jpg", Jpeg(TyrePicture()));
+    AddPath(data, d + "carrim.jpg", Jpeg(RimPicture(Rgb{185, 188, 195})));
+    AddPath(data, d + "carbar.jpg", Jpeg(LightbarPicture()));
+    AddPath(data, d + "carroof.jpg", Jpeg(PlainPicture(Rgb{235, 235, 230}, 21)));
   }
   // The brake lights on and off of every type (the preloader's table), in
   // the shapes of their cars.
@@ -727,14 +727,14 @@ void AddVehicleData(DataSet& data) {
     seed += 7;
     Maps maps{};
     maps.names[kPaint] = v.paintMap;
-    maps.names[kGlass] = "glass.jpg";
-    maps.names[kUnder] = "UNDER.JPG";
-    maps.names[kHead] = "headlamp.jpg";
+    maps.names[kGlass] = "carglass.jpg";
+    maps.names[kUnder] = "CARUNDER.JPG";
+    maps.names[kHead] = "carlamp.jpg";
     maps.names[kBrake] = v.brakeMap;
-    maps.names[kTread] = "tread.jpg";
-    maps.names[kRim] = "rim.jpg";
-    maps.names[kLightBar] = v.shape.lightBar ? "lightbar.jpg" : nullptr;
-    maps.names[kRoof] = v.shape.whiteRoof ? "roof.jpg" : nullptr;
+    maps.names[kTread] = "cartread.jpg";
+    maps.names[kRim] = "carrim.jpg";
+    maps.names[kLightBar] = v.shape.lightBar ? "carbar.jpg" : nullptr;
+    maps.names[kRoof] = v.shape.whiteRoof ? "carroof.jpg" : nullptr;
     data.Add(v.archive, v.model, VehicleModel(v, maps, 0));
     for (int l = 0; l < 2; ++l)
       if (v.lod[l]) data.Add(v.archive, v.lod[l], VehicleModel(v, maps, l + 1));
