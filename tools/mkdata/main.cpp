@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   AddModelData(data);
   AddSoundData(data);
   AddFontData(data);
+  AddVehicleData(data);
   AddMenuData(data);
   return WriteDataSet(data, argv[1]) ? 0 : 1;
 }
