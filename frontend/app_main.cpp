@@ -7,6 +7,7 @@
 #include "engine/texture.h"
 #include "engine/timer.h"
 #include "engine/video_driver.h"
+#include "frontend/city_select_screen.h"
 #include "frontend/credits_screen.h"
 #include "frontend/difficulty_screen.h"
 #include "frontend/game_music.h"
@@ -146,7 +147,7 @@ int Application::Main() {
   OptionsScreen options;
   PlaceholderScreen carSelect(ScreenTitle, kPlaceholderMs);
   PlaceholderScreen lobby(ScreenCitySelect, kPlaceholderMs);
-  PlaceholderScreen citySelect(ScreenTitle, kPlaceholderMs);
+  CitySelectScreen citySelect;
   PlaceholderScreen race(ScreenCitySelect, kPlaceholderMs);
   PlaceholderScreen developerLogo(ScreenMainMenuFromTitle, kPlaceholderMs);
   PlaceholderScreen publisherLogo(ScreenDeveloperLogo, kPlaceholderMs);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "frontend/city_info.h"
 #include "frontend/menu_frame.h"
 #include "frontend/menu_pictures.h"
 #include "frontend/record_time_format.h"
@@ -10,9 +11,6 @@
 #include "menu/screen_id.h"
 #include "menu/text_effect.h"
 #include "race/career.h"
-
-const char* const kCityNames[kCityCount] = {"Aberdeen", "Hull",     "Port Talbot", "Plymouth", "Harwich",
-                                            "Southampton", "Newhaven", "Dover",    "Ramsgate", "Liverpool"};
 
 namespace {
 

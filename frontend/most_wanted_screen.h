@@ -20,7 +20,3 @@ class MostWantedScreen : public MenuScreen {
  private:
   TextEffect* heading_ = nullptr;
 };
-
-// The ten port cities, in the career's city order.
-inline constexpr int kCityCount = 10;
-extern const char* const kCityNames[kCityCount];

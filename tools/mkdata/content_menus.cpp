@@ -409,12 +409,22 @@ Canvas Hotwired() {
 
 using Symbol = void (*)(Canvas&, float, float);
 
-Canvas RoundButton(const Rgb& face, Symbol symbol) {
+// A round button; the symbol is drawn for a button of radius 58. Smaller
+// buttons leave room for a label under them.
+Canvas RoundButton(const Rgb& face, Symbol symbol, float radius = 58) {
+  Canvas big(128, 128);
+  FillCircle(big, 66, 68, 60, Rgb{0, 0, 0}, 0.5f);  // its shadow
+  Medallion(big, 64, 64, 58, face, Hex(0x101014));
+  FillRing(big, 64, 64, 48, 50, Mix(face, Rgb{1, 1, 1}, 0.5f), 0.6f);
+  symbol(big, 64, 64);
+  if (radius >= 58) return big;
   Canvas c(128, 128);
-  FillCircle(c, 66, 68, 60, Rgb{0, 0, 0}, 0.5f);  // its shadow
-  Medallion(c, 64, 64, 58, face, Hex(0x101014));
-  FillRing(c, 64, 64, 48, 50, Mix(face, Rgb{1, 1, 1}, 0.5f), 0.6f);
-  symbol(c, 64, 64);
+  const float k = 58 / radius;
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) {
+      const int sx = int(64 + (float(x) - 64) * k), sy = int(64 + (float(y) - 64) * k);
+      if (sx >= 0 && sy >= 0 && sx < 128 && sy < 128) c.Set(x, y, big.Get(sx, sy), big.Alpha(sx, sy));
+    }
   return c;
 }
 
@@ -566,11 +576,14 @@ Canvas CityButton(int city) {
   scene.VerticalGradient(look.water, Scaled(look.water, 0.5f), 84, 128);
   Reflect(scene, 86, look.water, 0.5f, 300 + uint32_t(city));
 
-  // A postcard with rounded corners and a frame.
+  // A postcard with rounded corners and a frame, inset in its square: the
+  // menus draw a sprite over its whole diagonal, and the city's name is
+  // written just under the picture.
   Canvas c(128, 128);
-  const float r = 14;
+  const float left = 14, top = 10, right = 114, bottom = 100, r = 12;
   auto inside = [&](float x, float y, float inset) {
-    const float ax = std::clamp(x, r + inset, 128 - r - inset), ay = std::clamp(y, r + inset, 128 - r - inset);
+    const float ax = std::clamp(x, left + r + inset, right - r - inset);
+    const float ay = std::clamp(y, top + r + inset, bottom - r - inset);
     return std::hypot(x - ax, y - ay) <= r;
   };
   for (int y = 0; y < 128; ++y)
@@ -578,13 +591,16 @@ Canvas CityButton(int city) {
       int outer = 0, inner = 0;
       for (int s = 0; s < 16; ++s) {
         const float px = float(x) + (float(s % 4) + 0.5f) / 4, py = float(y) + (float(s / 4) + 0.5f) / 4;
-        outer += inside(px, py, 1);
-        inner += inside(px, py, 6);
+        outer += inside(px, py, 0);
+        inner += inside(px, py, 4);
       }
+      // The scene squeezed into the frame.
+      const int sx = std::clamp(int((float(x) - left) * 128 / (right - left)), 0, 127);
+      const int sy = std::clamp(int((float(y) - top) * 128 / (bottom - top)), 0, 127);
       if (outer) c.Over(x, y, Hex(0xe8e0d0), float(outer) / 16);
-      if (inner) c.Over(x, y, scene.Get(x, y), float(inner) / 16);
+      if (inner) c.Over(x, y, scene.Get(sx, sy), float(inner) / 16);
     }
-  StrokeTextCentred(c, std::to_string(city + 1), 108, 12, 12, 2.4f, Hex(0xffffff), 0.9f);
+  StrokeTextCentred(c, std::to_string(city + 1), 100, 16, 10, 2.2f, Hex(0xffffff), 0.9f);
   return c;
 }
 
@@ -638,7 +654,7 @@ void AddMenuPictureData(DataSet& data) {
   data.Add("vk.dat", "menu/opti2.tga", Tga(RoundButton(Hex(0x8030a0), MusicNotes)));
   data.Add("zd.dat", "menu/optibs.tga", Tga(RoundButton(Hex(0x208070), Monitor)));
   data.Add("vk.dat", "menu/network.tga", Tga(RoundButton(Hex(0x20306a), SpeechBubble)));
-  data.Add("vk.dat", "menu/champ.tga", Tga(RoundButton(Hex(0x9a2020), Trophy)));
+  data.Add("vk.dat", "menu/champ.tga", Tga(RoundButton(Hex(0x9a2020), Trophy, 44)));
   data.Add("vk.dat", "dif/bronze.tga", Tga(Medal(Hex(0xd08a4a), "1")));
   data.Add("vk.dat", "dif/silver.tga", Tga(Medal(Hex(0xd0d8e0), "2")));
   for (int i = 0; i < 10; ++i) {
