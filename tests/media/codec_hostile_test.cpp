@@ -238,12 +238,13 @@ TEST(CodecHostile, JpegClaimingHugeSizesFailsBeforeDecoding) {
 
 TEST(CodecHostile, IffWorkFollowsTheBodysBytes) {
   // The picture itself (192 MB) is allocated zeroed; only the rows the body
-  // holds are touched.
+  // holds are touched (the address sanitizer's shadow of the picture, an
+  // eighth of it, counts as resident).
   ExpectCheap({
-      {"2 bytes of body", IffClaiming(8000, 8000, 24, 0, 2, {0xFF, 0xFF}), Iff, 1, 224 * kMB, 16 * kMB},
-      {"body claiming 2 GB", IffClaiming(8000, 8000, 24, 0, 0x7FFFFFFF, {1, 2}), Iff, 1, 224 * kMB, 16 * kMB},
-      {"ByteRun1 body of one run", IffClaiming(8000, 8000, 24, 1, 2, {0x81, 0xAA}), Iff, 1, 224 * kMB, 16 * kMB},
-      {"ByteRun1, 8 planes", IffClaiming(8000, 8000, 8, 1, 4, {0x81, 0xAA, 0x81, 0x55}), Iff, 1, 80 * kMB, 16 * kMB},
+      {"2 bytes of body", IffClaiming(8000, 8000, 24, 0, 2, {0xFF, 0xFF}), Iff, 1, 224 * kMB, 48 * kMB},
+      {"body claiming 2 GB", IffClaiming(8000, 8000, 24, 0, 0x7FFFFFFF, {1, 2}), Iff, 1, 224 * kMB, 48 * kMB},
+      {"ByteRun1 body of one run", IffClaiming(8000, 8000, 24, 1, 2, {0x81, 0xAA}), Iff, 1, 224 * kMB, 48 * kMB},
+      {"ByteRun1, 8 planes", IffClaiming(8000, 8000, 8, 1, 4, {0x81, 0xAA, 0x81, 0x55}), Iff, 1, 80 * kMB, 24 * kMB},
   });
 }
 
@@ -255,8 +256,8 @@ TEST(CodecHostile, RunLengthBmpStaysInsideThePicture) {
   for (int i = 0; i < 8; ++i) body.insert(body.end(), {0xFF, 0x07, 0x00, 0x02, 0xFF, 0x01});
   body.insert(body.end(), {0x00, 0x00, 0x00, 0x02, 0x00, 0xFF, 0x00, 0x02, 0xFF, 0xFF, 0x00, 0xFF, 0x01});
   ExpectCheap({
-      {"RLE8", BmpRunLength(16000, 8000, 8, body), Bmp, 1, 160 * kMB, 16 * kMB},
-      {"RLE4", BmpRunLength(16000, 8000, 4, body), Bmp, 1, 160 * kMB, 16 * kMB},
+      {"RLE8", BmpRunLength(16000, 8000, 8, body), Bmp, 1, 160 * kMB, 40 * kMB},
+      {"RLE4", BmpRunLength(16000, 8000, 4, body), Bmp, 1, 160 * kMB, 40 * kMB},
       {"RLE8, deltas over the top", BmpRunLength(4, 4, 8, {0x00, 0x02, 0x09, 0xFF, 0x02, 0x01}), Bmp, 1, 16 * kMB,
        16 * kMB},
   });
