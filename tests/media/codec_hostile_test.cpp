@@ -225,6 +225,33 @@ TEST(CodecHostile, PngChunksClaimingGigabytesFailCheaply) {
   ExpectCheap(cases);
 }
 
+// The chunks the game never reads are skipped, not refused: a whole picture
+// with a text chunk beyond libpng's buffer cap still loads.
+TEST(CodecHostile, PngSkipsTheChunksItDoesNotRead) {
+  Bytes file = PngHeader(2, 1);
+  Bytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
+  text.resize(9000000, 'x');
+  PngChunk(file, "tEXt", text, uint32_t(text.size()));
+  PngChunk(file, "tIME", Bytes{0x07, 0xD1, 2, 3, 4, 5, 6}, 7);
+  const Bytes raw = {0, 10, 20, 30, 40, 50, 60};  // filter byte, two RGB pixels
+  Bytes packed(compressBound(uLong(raw.size())));
+  uLongf packedSize = uLongf(packed.size());
+  ASSERT_EQ(compress(packed.data(), &packedSize, raw.data(), uLong(raw.size())), Z_OK);
+  packed.resize(packedSize);
+  PngChunk(file, "IDAT", packed, uint32_t(packed.size()));
+  PngChunk(file, "IEND", {}, 0);
+  Image img;
+  ASSERT_EQ(DecodePng(&img, file.data(), file.size()), 1);
+  ASSERT_EQ(img.width, 2);
+  ASSERT_EQ(img.format, Argb32);
+  // The default gammas move the values; the opaque alpha byte and the order
+  // blue, green, red stay.
+  EXPECT_EQ(img.pixels[3], 255);
+  EXPECT_EQ(img.pixels[7], 255);
+  EXPECT_GT(img.pixels[0], img.pixels[2]);
+  EXPECT_GT(img.pixels[4], img.pixels[6]);
+}
+
 TEST(CodecHostile, JpegClaimingHugeSizesFailsBeforeDecoding) {
   std::vector<HostileCase> cases;
   for (int mode : {0, 1, 2}) {
