@@ -26,7 +26,9 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets=(archive bmp ppm iff tga pcx cel ras gif png jpeg 3ds wav sound_list configs career)
 fi
 
-mkdir -p build-fuzz/crashes build-fuzz/logs
+mkdir -p build-fuzz/crashes build-fuzz/logs build-fuzz/tmp
+# The targets' scratch folders (left behind by a crashed target) stay here.
+export TMPDIR="$PWD/build-fuzz/tmp"
 run_one() {
   local t="$1" seconds="$2"
   mkdir -p "build-fuzz/corpus-found/$t"
