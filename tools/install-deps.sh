@@ -12,6 +12,7 @@ pkgs=(
   xdotool
   libfreetype-dev
   fonts-dejavu-core
+  clang libclang-rt-dev  # clang and its libFuzzer runtime: the fuzz targets
 )
 missing=()
 for p in "${pkgs[@]}"; do
