@@ -60,6 +60,13 @@ using AppMessageHook = bool (*)(const AppMessage& msg, void* user);
 void AddAppMessageHook(AppMessageHook hook, void* user);
 void RemoveAppMessageHook(AppMessageHook hook, void* user);
 
+// Watchers run on every pump (peek, get, poll), on the main thread: services
+// that wait on the outside world (the single-instance listener, the stand-in
+// windows, the lobby's network) look in there.
+using AppPumpWatcher = void (*)(void* user);
+void AddAppPumpWatcher(AppPumpWatcher watcher, void* user);
+void RemoveAppPumpWatcher(AppPumpWatcher watcher, void* user);
+
 // SIGINT and SIGTERM post the quit message, like closing the window.
 void InstallQuitSignalHandlers();
 
