@@ -334,7 +334,13 @@ Window CreateWindow(uint32_t exStyle, const char* className, const char* title, 
     DestroyWindow(w);
     return nullptr;
   }
-  if (style & kStyleVisible) ShowWindow(w, IsTopLevel(w) ? kShowNormal : kShowNoActivate);
+  // A window made visible is painted from the queue, like one shown later
+  // would be: by then its owner has had the chance to set it up.
+  if (style & kStyleVisible) {
+    w->visible = true;
+    if (IsTopLevel(w)) RaiseTopLevel(w);
+    InvalidateRect(w, true);
+  }
   return w;
 }
 

@@ -110,7 +110,8 @@ bool IsWindowClassRegistered(const char* className);
 // sits in its parent's client coordinates, is clipped by it and is shown only
 // while the parent is. The creation message is sent before this returns; a
 // procedure that answers it with -1 refuses the window (null is returned).
-// Null also for an unknown class or a parent that is not a window.
+// Null also for an unknown class or a parent that is not a window. A window
+// made with kStyleVisible is painted from the queue, not at once.
 Window CreateWindow(uint32_t exStyle, const char* className, const char* title, uint32_t style, int x, int y,
                     int width, int height, Window parent, int controlId, void* instance);
 // Sends the destruction message to the window and to every window it owns or
