@@ -93,6 +93,40 @@ TEST(GameTwice, TwoStartsAtOnceLeaveOneRunningAndTheOtherEndsWithZero) {
   EXPECT_EQ(WEXITSTATUS(last), 0);
 }
 
+// A copy of the program in a folder of its own, without the data: it does
+// not meet the copy in the test folder (another installation), and it ends
+// at the splash with the box, having made nothing else.
+TEST(GameSplash, WithoutItsPicturesTheGameEndsWithTheBox) {
+  std::string exe = std::string(KR_GAME_TEST_DIR) + "/kestrelrun";
+  char folder[] = "/tmp/kestrel-nodata-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string copy = std::string(folder) + "/kestrelrun";
+  ASSERT_EQ(std::system(("cp " + exe + " " + copy).c_str()), 0);
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  std::string err = std::string(folder) + "/stderr.txt";
+  char* argv[] = {copy.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, copy.c_str(), &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = WaitFor(pid, 15000);
+  ASSERT_NE(status, -1);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  FILE* f = std::fopen(err.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  char text[4096] = {};
+  size_t n = std::fread(text, 1, sizeof text - 1, f);
+  std::fclose(f);
+  EXPECT_NE(std::string(text, n).find("Unable to access game data,\nplease reinstall."), std::string::npos)
+      << std::string(text, n);
+  EXPECT_NE(access((std::string(folder) + "/racing.inf").c_str(), F_OK), 0);  // no career was made
+  std::system(("rm -rf " + std::string(folder)).c_str());
+}
+
 bool Have(const char* tool) {
   std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
   return std::system(cmd.c_str()) == 0;
