@@ -221,8 +221,8 @@ Wparam GetMouseKeys();
 
 // --- Message boxes -----------------------------------------------------------
 
-// Shown on the real display as the game's error box would be; the last text and
-// caption and a running count are kept.
+// Kept, not shown (the library's boxes belong to widgets the game never
+// builds): the last text and caption and a running count.
 int MessageBox(const char* text, const char* caption);
 struct MessageBoxRecord {
   std::string text;
