@@ -630,11 +630,7 @@ int main(int argc, char** argv) {
   gFolder = argv[1];
   std::filesystem::create_directories(gFolder);
   DataSet demo;
-  for (const char* a : {"vk.dat", "zd.dat", "vk.cnf", "menufx.dat"}) demo.Get(a);
-  AddConfigData(demo);
-  AddPictureData(demo);
-  AddModelData(demo);
-  AddSoundData(demo);
+  AddDemoData(demo);
 
   ArchiveSeeds(demo);
   BmpSeeds();

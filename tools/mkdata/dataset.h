@@ -25,6 +25,9 @@ struct DataSet {
 };
 
 // Each part of the game adds its own files.
+// Everything but the fonts, in the order mkdata writes it (tests build their
+// data sets from it too).
+void AddDemoData(DataSet& data);
 void AddConfigData(DataSet& data);   // car tuning, tracks, track AI
 void AddPictureData(DataSet& data);  // pictures, fonts, pointer, backgrounds
 void AddModelData(DataSet& data);    // 3DS models
