@@ -26,6 +26,7 @@
 #include "media/sound.h"
 #include "menu/bitmap_font.h"
 #include "menu/font_set.h"
+#include "menu/logo_intro.h"
 #include "menu/menu_pointer.h"
 #include "menu/screen_id.h"
 #include "platform/system.h"
@@ -176,8 +177,8 @@ int Application::Main() {
   PlaceholderScreen lobby(ScreenCitySelect, kPlaceholderMs);
   CitySelectScreen citySelect;
   PlaceholderScreen race(ScreenCitySelect, kPlaceholderMs);
-  PlaceholderScreen developerLogo(ScreenMainMenuFromTitle, kPlaceholderMs);
-  PlaceholderScreen publisherLogo(ScreenDeveloperLogo, kPlaceholderMs);
+  DeveloperLogoScreen developerLogo;
+  PublisherLogoScreen publisherLogo;
   DifficultyScreen difficulty;
   StatisticsScreen statistics;
 

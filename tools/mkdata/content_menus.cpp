@@ -668,4 +668,6 @@ void AddMenuPictureData(DataSet& data) {
 
 void AddMenuData(DataSet& data) {
   AddMenuPictureData(data);
+  AddLogoIntroData(data);
+  AddShowroomData(data);
 }

@@ -5,3 +5,5 @@
 struct DataSet;
 
 void AddMenuPictureData(DataSet& data);
+void AddLogoIntroData(DataSet& data);
+void AddShowroomData(DataSet& data);

@@ -324,6 +324,12 @@ std::vector<Segment> TextSegments(const std::string& text, float x, float y, flo
 
 }  // namespace
 
+std::vector<StrokeSegment> StrokeSegments(const std::string& text, float x, float y, float height) {
+  std::vector<StrokeSegment> out;
+  for (const Segment& s : TextSegments(text, x, y, height)) out.push_back({s.ax, s.ay, s.bx, s.by});
+  return out;
+}
+
 float StrokeTextWidth(const std::string& text, float height) {
   if (text.empty()) return 0;
   return (5.6f * float(text.size()) - 1.6f) * height / 6.0f;

@@ -73,6 +73,13 @@ void StrokeText(Canvas& c, const std::string& text, float x, float y, float heig
 void StrokeTextCentred(Canvas& c, const std::string& text, float cx, float y, float height, float weight,
                        const Rgb& colour, float alpha = 1.0f);
 
+// The strokes of a text as segments (x0, y0, x1, y1), y growing downwards:
+// the 3D logos are built from them.
+struct StrokeSegment {
+  float x0, y0, x1, y1;
+};
+std::vector<StrokeSegment> StrokeSegments(const std::string& text, float x, float y, float height);
+
 // Darkens the picture towards its edges.
 void Vignette(Canvas& c, float strength);
 
