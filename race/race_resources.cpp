@@ -164,21 +164,30 @@ int PreloadRoadSections() {
     const RoadSectionInfo& row = gRoadSectionTable[r];
     BlockTemplate& t = gBlockTemplates[r];
     if (t.model) continue;
-    t.model = LoadRaceModel(row.path, row.textureDir);
-    t.mesh = t.model->MeshAt(0);
-    t.root = t.model->root;
-    t.meshCount = t.model->MeshCount();
-    t.textures = t.model->textures;
-    t.lampSides = row.lampSides;
-    t.sideType = row.sideType;
-    t.edgeRow = row.edgeRow;
-    t.divider = row.divider;
-    t.islands = row.islands;
-    if (!Usable(t.model, row.path)) return kMissing;
-    // Reported inside; such a section is never made into a block.
-    NormaliseSectionModel(&t);
+    ThreeDSModel* model = LoadRaceModel(row.path, row.textureDir);
+    if (!Usable(model, row.path)) {
+      t.model = model;
+      return kMissing;
+    }
+    // A section without its joints is reported here and never made into a block.
+    FillBlockTemplate(&t, model, row);
   }
   return Pump() ? 1 : kPumpQuit;
+}
+
+void FillBlockTemplate(BlockTemplate* t, ThreeDSModel* model, const RoadSectionInfo& row) {
+  if (!t) return;
+  t->model = model;
+  t->mesh = model ? model->MeshAt(0) : nullptr;
+  t->root = model ? model->root : nullptr;
+  t->meshCount = model ? model->MeshCount() : 0;
+  t->textures = model ? model->textures : nullptr;
+  t->lampSides = row.lampSides;
+  t->sideType = row.sideType;
+  t->edgeRow = row.edgeRow;
+  t->divider = row.divider;
+  t->islands = row.islands;
+  NormaliseSectionModel(t);
 }
 
 int PreloadSceneryModels() {

@@ -91,6 +91,10 @@ int PreloadRoadSections();
 int PreloadSceneryModels();
 int PreloadBrakeLightTextures();
 
+// Fills a template from a loaded section model and its table row, and puts
+// the model into the block frame (NormaliseSectionModel).
+void FillBlockTemplate(BlockTemplate* tmpl, ThreeDSModel* model, const RoadSectionInfo& row);
+
 // Row `row` of gSceneryTypeTable; callers pass 0..32.
 const SceneryType* GetSceneryType(int row);
 TrackAiConfig* GetTrackAiConfig();

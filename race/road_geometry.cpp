@@ -126,6 +126,28 @@ float BlockParameterAt(const Vec3& p, const Vec3& s, const Vec3& sd, const Vec3&
 float GetLastLateralOffset() { return gLastLateral; }
 int GetLastStraightFlag() { return gLastStraight; }
 
+namespace {
+
+// A block without an arc: along the chord from S to E, with the lateral
+// offset turning from the across direction at S to the one at E. A block
+// that runs along +x with both across lines along z gets exactly
+// (|E - S| t, 0, lateral); one that turns too little to have an arc still
+// starts and ends on the across lines of its neighbours.
+Vec3 StraightPointAt(float t, float lateral, const Vec3& s, const Vec3& sd, const Vec3& e, const Vec3& ed) {
+  const Vec3 chord = e.Subtract(s);
+  const float length = LengthXZ(chord);
+  const float ux = chord.x / length, uz = chord.z / length;
+  auto across = [&](const Vec3& d) {
+    const float l = LengthXZ(d);
+    return l > 0.0f ? Vec3(d.x / l, 0, d.z / l) : Vec3(-uz, 0, ux);
+  };
+  const Vec3 a0 = across(sd.Subtract(s)), a1 = across(ed.Subtract(e));
+  const float ax = a0.x + (a1.x - a0.x) * t, az = a0.z + (a1.z - a0.z) * t;
+  return Vec3(ux * length * t + ax * lateral, 0, uz * length * t + az * lateral);
+}
+
+}  // namespace
+
 Vec3 BlockPointAt(float t, float lateral, const Vec3& s, const Vec3& sd, const Vec3& e, const Vec3& ed,
                   int centreSide) {
   const Vec3 x = IntersectLinesXZ(s, sd, e, ed);
@@ -141,12 +163,8 @@ Vec3 BlockPointAt(float t, float lateral, const Vec3& s, const Vec3& sd, const V
       const float l = lateral + r;
       return Vec3(x.x + l * std::sin(theta), x.y, x.z + l * std::cos(theta));
     }
-    return BlockPointAt(t, lateral, s, s, e, e, centreSide);
   }
-  if (e.x != s.x || e.z != s.z) {
-    t = Clamp01(t);
-    return Vec3(LengthXZ(e.Subtract(s)) * t, 0, lateral);
-  }
+  if (e.x != s.x || e.z != s.z) return StraightPointAt(Clamp01(t), lateral, s, sd, e, ed);
   return Vec3(0, 0, 0);
 }
 

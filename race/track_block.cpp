@@ -266,7 +266,11 @@ int TrackBlock::Bend(int index) {
   if (!b || !n || !b->mesh) return 0;
   const Matrix4 inverse = Matrix4::InverseRotation(b->local);
   const Vec3 e = Turned(n->position.Subtract(b->position), inverse);
-  const Vec3 sd = Turned(Turned(Vec3(0, 0, 100), b->local), inverse);
+  // The across direction at the block's own start, turned out and back in,
+  // is (0, 0, 100); taken as that exactly, so that the arc's centre lies on
+  // the block's start line to the last bit (a hair of x there moves every
+  // vertex of the seam).
+  const Vec3 sd(0, 0, 100);
   const Vec3 ed = Turned(Turned(Vec3(0, 0, 100), n->local), inverse);
   const Vec3 s(0, 0, 0);
   const int curved = b->direction.z > 0.0f ? 1 : 0;

@@ -29,6 +29,9 @@ void AddConfigData(DataSet& data);   // car tuning, tracks, track AI
 void AddPictureData(DataSet& data);  // pictures, fonts, pointer, backgrounds
 void AddModelData(DataSet& data);    // 3DS models
 void AddSoundData(DataSet& data);    // sound list, samples, music
+void AddRoadData(DataSet& data);     // road sections, roadside models, race textures
+// temporary: removed when the car models land
+void AddVehiclePlaceholderData(DataSet& data);
 
 // Writes the four archives into the folder; false (with a line on standard
 // error) when one cannot be written.

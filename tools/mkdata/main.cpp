@@ -10,9 +10,11 @@ int main(int argc, char** argv) {
   }
   DataSet data;
   for (const char* a : {"vk.dat", "zd.dat", "vk.cnf", "menufx.dat"}) data.Get(a);
+  AddVehiclePlaceholderData(data);  // temporary: removed when the car models land
   AddConfigData(data);
   AddPictureData(data);
   AddModelData(data);
   AddSoundData(data);
+  AddRoadData(data);
   return WriteDataSet(data, argv[1]) ? 0 : 1;
 }
