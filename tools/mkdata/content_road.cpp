@@ -127,22 +127,22 @@ Shape Both(SideShape side, Look look, int road) {
 Shape CodeShape(int code) {
   switch (code) {
     case 3:  // the ordinary road, three lanes each way, in a cutting
-      return Both({11.0f, 0.25f, 0.2f, 12.2f, 0.51f, 20.3f, 1.1f, 0.5f, 44, 3.0f, 0},
+      return Both({11.0f, 0.25f, 0.2f, 12.2f, 0.51f, 20.3f, 1.1f, 0.5f, 44, 4.0f, 0},
                   {kKerb, kGrass, kGrass, kStone, kField}, kLanes6);
     case 2:  // two lanes each way between gentle banks and crash barriers
-      return Both({7.9f, 0.25f, 0.2f, 8.8f, 0.2f, 20.3f, 0.8f, 0.15f, 44, 2.0f, 0},
+      return Both({7.9f, 0.25f, 0.2f, 8.8f, 0.2f, 20.3f, 0.8f, 0.15f, 44, 3.0f, 0},
                   {kKerb, kGrass, kGrass, kBarrier, kField}, kLanes4);
     case 1:  // a lane each way between hedges
-      return Both({4.5f, 0.15f, 0.12f, 6.0f, 0.0f, 6.0f, 1.7f, 1.0f, 44, 0.0f, 0},
+      return Both({4.5f, 0.15f, 0.12f, 6.0f, 0.0f, 6.0f, 1.7f, 1.0f, 44, 1.5f, 0},
                   {kKerb, kGrass, kGrass, kHedge, kField}, kLanes2);
     case 10:  // the same with broad verges and low stone walls
-      return Both({4.5f, 0.15f, 0.08f, 9.5f, 0.0f, 10.0f, 0.9f, 0.6f, 44, 0.0f, 0},
+      return Both({4.5f, 0.15f, 0.08f, 9.5f, 0.0f, 10.0f, 0.9f, 0.6f, 44, 1.0f, 0},
                   {kKerb, kGrass, kGravel, kStone, kField}, kLanes2);
     case 9:    // a footpath with a railing on side 1
     case 8: {  // ... on side 2
       Shape s = CodeShape(1);
       const int path = code == 9 ? 0 : 1;
-      s.side[path] = {4.5f, 0.25f, 0.2f, 7.0f, 0.0f, 7.2f, 0.9f, 0.12f, 44, 0.0f, 0};
+      s.side[path] = {4.5f, 0.25f, 0.2f, 7.0f, 0.0f, 7.2f, 0.9f, 0.12f, 44, 1.0f, 0};
       s.look[path] = {kKerb, kPaving, kPaving, kBarrier, kField};
       return s;
     }
@@ -163,7 +163,7 @@ Shape CodeShape(int code) {
       return s;
     }
     case 6:  // a city avenue between tall facades
-      return Both({11.0f, 0.25f, 0.25f, 16.0f, 0.0f, 16.3f, 12.0f, 0.4f, 32, 0.0f, 0},
+      return Both({11.0f, 0.25f, 0.25f, 16.0f, 0.0f, 16.3f, 12.0f, 0.4f, 40, 0.0f, 0},
                   {kKerb, kPaving, kPaving, kFacade2, kRoofs}, kLanes6);
     case 7:  // an old town street of cobbles and brick terraces
       return Both({7.9f, 0.22f, 0.22f, 8.5f, 0.0f, 8.7f, 9.0f, 0.4f, 26, 0.0f, 0},
@@ -237,7 +237,7 @@ std::vector<Band> Bands(const Shape& s) {
 
 class SectionBuilder {
  public:
-  SectionBuilder(float length, bool plain) : length_(length), stretch_(plain ? 0.5f : 1.0f) {
+  SectionBuilder(float length, bool plain) : length_(length), stretch_(plain ? 2.0f : 1.0f) {
     for (int m = 0; m < kMatCount; ++m) {
       const bool twoSided = m == kPortal || m == kGirder || m == kBarrier;
       mats_[m] = model_.Material(kMats[m].name, kMats[m].map, m == kLampGlass ? 255 : 255,
