@@ -14,6 +14,7 @@
 #include "menu/screen_id.h"
 #include "platform/system.h"
 #include "race/career.h"
+#include "race/race_resources.h"
 #include "race/sound_list.h"
 
 namespace {
@@ -51,6 +52,13 @@ int Application::Main() {
   if (!gCareerState || gCareerState->notInitialised) {
     ShowErrorBox(
         "Unable to access game directory,\nplease make sure there's enough\nspace on the device, or reinstall.");
+    return 0;
+  }
+
+  // The race's models and textures, once for the whole run (a quit message
+  // during the loading ends the game here too).
+  if (PreloadRaceResources() != kPreloadDone) {
+    ShowErrorBox("Unable to access game data,\nplease reinstall.");
     return 0;
   }
 
@@ -121,5 +129,6 @@ int Application::Main() {
   // The sounds. The camera, the screens, then the joystick, the mouse and
   // the keyboard go as the scope ends, in that order.
   SetSoundsEnabled(0);
+  ReleaseRaceResources();
   return 0;
 }
