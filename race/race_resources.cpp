@@ -123,7 +123,7 @@ int PreloadCarModels() {
 
   for (int t = 0; t < kRaceVehicleTypes; ++t) {
     const VehicleModelInfo& v = kVehicleModelTable[t];
-    gCarModels[t] = LoadRaceModel(v.model, v.textureDir);
+    if (!gCarModels[t]) gCarModels[t] = LoadRaceModel(v.model, v.textureDir);
     gCarModelSets[t]->markers = gCarModels[t];
     if (!Usable(gCarModels[t], v.model)) return kMissing;
     if (t % 3 == 2 && !Pump()) return kPumpQuit;
@@ -133,7 +133,7 @@ int PreloadCarModels() {
   for (ThreeDSModel** lods : {gCarLodModels1, gCarLodModels2}) {
     for (int t = 0; t < 10; ++t) {
       const VehicleModelInfo& v = kVehicleModelTable[t];
-      lods[t] = LoadRaceModel(lods == gCarLodModels1 ? v.lod1 : v.lod2, v.textureDir);
+      if (!lods[t]) lods[t] = LoadRaceModel(lods == gCarLodModels1 ? v.lod1 : v.lod2, v.textureDir);
       if ((t == 2 || t == 5 || t == 8 || t == 9) && !Pump()) return kPumpQuit;
     }
   }

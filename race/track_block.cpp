@@ -80,14 +80,10 @@ void TrackBlock::DeleteParts() {
     delete l;
     l = nullptr;
   }
-  // The glows hang on the light, the light and the mesh on the group.
-  if (light) {
-    for (SceneNode* n = light->firstChild; n;) {
-      SceneNode* next = n->next;
-      if (n->type == kNodeGlow) delete n;
-      n = next;
-    }
-  }
+  // The glows hang on the light, the light and the mesh on the group. What
+  // others hung on the light (the dressing's light rows) is only let go.
+  for (SceneNode* n : glowSets_) delete n;
+  glowSets_.clear();
   delete light;
   light = nullptr;
   delete mesh;
@@ -127,6 +123,7 @@ void TrackBlock::AddGlows(Texture* glow, const char* const* names, int nameCount
     element.sizeFactor = size;
     GlowSpriteSet* set = new GlowSpriteSet(1, element);
     set->Attach(light);
+    glowSets_.push_back(set);
   }
 }
 

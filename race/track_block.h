@@ -80,7 +80,8 @@ class TrackBlock : public SceneNode {
   void MakeLight(const Vec3& at, float inner, float range, float r, float g, float b);
   void AddGlows(Texture* glow, const char* const* names, int nameCount, float size);
   void DeleteParts();
-  std::vector<Material*> glowMaterials_;  // the glows' materials, the block's own
+  std::vector<SceneNode*> glowSets_;      // the glows the block hung on its light
+  std::vector<Material*> glowMaterials_;  // their materials, the block's own
 };
 
 // The race's blocks by index, and how many a race has (140).
