@@ -10,6 +10,7 @@
 #include "engine/camera.h"
 #include "engine/scene.h"
 #include "engine/texture.h"
+#include "engine/three_ds_model.h"
 #include "media/image.h"
 #include "race/configs.h"
 #include "race/race_random.h"
@@ -134,6 +135,111 @@ TEST(RoadFrame, EveryCitysRoadSeenFromAboveItsStart) {
     delete aim;
     delete moon;
   }
+  device->textureManager->ReleaseAll();
+  device->ClearLights();
+  ReleaseRaceResources();
+}
+
+}  // namespace
+
+namespace {
+
+// The roadside models of the scenery table in two rows beside a stretch of
+// the ordinary road, lit by a lamp each: RoadsideModels.png.
+TEST(RoadFrame, TheRoadsideModelsStandBesideTheRoad) {
+  RenderDevice* device = OpenPluginDevice();
+  ASSERT_NE(device, nullptr);
+  DataFolderGuard guard(KR_BIN_DIR);
+  ASSERT_EQ(PreloadLightTextures(), 1);
+  ASSERT_EQ(PreloadRoadSections(), 1);
+  ASSERT_EQ(PreloadSceneryModels(), 1);
+  gRaceTextureList.UploadAll(device);
+
+  Scene scene;
+  scene.ambient[0] = scene.ambient[1] = scene.ambient[2] = 0.45f;
+  // Two straight road blocks under the models.
+  TrackBlock road[2];
+  testing::internal::CaptureStdout();
+  for (int i = 0; i < 2; ++i) {
+    road[i].Open(&gBlockTemplates[0], 0, i, nullptr);
+    road[i].position = Vec3(1200.0f * float(i) - 300.0f, 0, 0);
+    road[i].Attach(&scene);
+  }
+  testing::internal::GetCapturedStdout();
+  std::vector<SceneNode*> placed;
+  std::vector<PointLight*> lamps;
+  int shown = 0;
+  for (int row = 0; row < 31; ++row) {
+    ThreeDSModel* model = gSceneryModels[row].model;
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->loadFailed, 0) << row;
+    SceneNode* holder = new SceneNode;
+    const bool big = row >= 14 && row <= 19;
+    const bool over = row >= 20 && row <= 22;  // the footbridge and the gantries span the road
+    const int k = shown++;
+    const float side = k % 2 ? 1.0f : -1.0f;
+    holder->position = over ? Vec3(-100.0f + 400.0f * float(row - 20), 0, 0)
+                            : Vec3(-250.0f + 36.0f * float(k), 0, side * (big ? 900.0f : 280.0f));
+    // Like the dressing: +z along the road, +x towards its middle.
+    if (!big) {
+      const Vec3 f(0, 0, 1), across(side, 0, 0);
+      holder->local = Matrix4::Identity();
+      holder->local.SetRow(0, Vec3(0, 0, -side));
+      holder->local.SetRow(2, Vec3(1, 0, 0));
+      (void)f;
+      (void)across;
+      if (over) holder->local = Matrix4::EulerRotation(0, 1.5707963f, 0);
+    }
+    holder->Attach(&scene);
+    model->root->Attach(holder);
+    placed.push_back(holder);
+    PointLight* lamp = new PointLight;
+    lamp->SetInnerRange(300);
+    lamp->SetRange(700);
+    lamp->r = 1.0f;
+    lamp->g = 0.85f;
+    lamp->b = 0.65f;
+    lamp->position = holder->position.Add(Vec3(0, 300, side * -150.0f));
+    lamp->Attach(&scene);
+    lamps.push_back(lamp);
+  }
+  // From down the road, and close by the street furniture on side 2.
+  struct View {
+    const char* name;
+    Vec3 eye, at;
+  } views[] = {{"RoadsideModels", Vec3(-900, 420, 60), Vec3(600, 60, 0)},
+               {"RoadsideModels_close", Vec3(-420, 120, 60), Vec3(300, 50, 280)}};
+  for (const View& view : views) {
+    SceneNode target;
+    target.position = view.at;
+    target.Attach(&scene);
+    Camera camera;
+    camera.SetFar(20000);
+    camera.SetNear(5);
+    camera.SetFieldOfView(1.1f);
+    camera.position = view.eye;
+    camera.Attach(&scene);
+    camera.SetTarget(&target);
+    camera.UpdateFrustum();
+    device->SetFramePhase(0);
+    const float sky[3] = {0.02f, 0.03f, 0.07f};
+    device->SetBackgroundColor(sky);
+    RenderDevice::ClearAll(device);
+    device->SetState(kStateTransform, 1);
+    device->SetState(kStateDepth, 1);
+    scene.UpdateTransforms();
+    scene.Cull(&camera);
+    ASSERT_EQ(scene.Draw(device, &camera), 1);
+    EXPECT_GT(scene.drawnCount, 5);
+    device->SetFramePhase(1);
+    Image* frame = device->GrabFrameBuffer(1);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(SaveFramePng(frame, FrameDir() + "/RoadFrame_" + view.name + ".png"));
+    device->ReleaseFrameBuffer();
+  }
+  for (int row = 0; row < 31; ++row) gSceneryModels[row].model->root->Detach();
+  for (SceneNode* n : placed) delete n;
+  for (PointLight* l : lamps) delete l;
   device->textureManager->ReleaseAll();
   device->ClearLights();
   ReleaseRaceResources();
