@@ -286,7 +286,9 @@ void ReleaseRaceResources() {
   gRaceTextureList.Clear();
 }
 
-const SceneryType* GetSceneryType(int row) { return &gSceneryTypeTable[row]; }
+const SceneryType* GetSceneryType(int row) {
+  return row >= 0 && row < kSceneryTypeRows ? &gSceneryTypeTable[row] : nullptr;
+}
 
 TrackAiConfig* GetTrackAiConfig() { return gTrackAiConfig; }
 

@@ -95,7 +95,7 @@ int PreloadBrakeLightTextures();
 // the model into the block frame (NormaliseSectionModel).
 void FillBlockTemplate(BlockTemplate* tmpl, ThreeDSModel* model, const RoadSectionInfo& row);
 
-// Row `row` of gSceneryTypeTable; callers pass 0..32.
+// Row `row` of gSceneryTypeTable; null for a row out of 0..32.
 const SceneryType* GetSceneryType(int row);
 TrackAiConfig* GetTrackAiConfig();
 // off 0: the lit brake lights of the type, 1: the unlit ones; null for a

@@ -47,6 +47,8 @@ TEST(RoadTables, SceneryRowsByIndex) {
   EXPECT_EQ(GetSceneryType(32)->textureDir[0], '1');
   EXPECT_EQ(GetSceneryType(15)->offsetBase, 70.0f);
   EXPECT_EQ(GetSceneryType(15)->raise10, -6.0f);
+  EXPECT_EQ(GetSceneryType(33), nullptr);
+  EXPECT_EQ(GetSceneryType(-1), nullptr);
 }
 
 TEST(RoadTables, BrakeLightsAreTwentyFourTexturesOfTheirOwn) {
