@@ -37,6 +37,8 @@ bool RaceEscHeld(void* user);
 // (blocks 7.. detached again at the end, for the frame loop to attach),
 // moves the limiters to world space and lays the lane path. city 0..9 sets
 // how much the road bends and climbs. Writes one "Open block" line a block.
+// Whatever the result, the blocks made so far stay in gTrackBlocks for the
+// caller's teardown (DeleteTrack); on kTrackAbandoned the race ends as on Esc.
 int BuildTrack(const TrackConfig& track, int city, Scene* scene, const TrackBuildHooks* hooks = nullptr);
 // Deletes the blocks of gTrackBlocks and empties it.
 void DeleteTrack();
