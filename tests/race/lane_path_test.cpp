@@ -1,6 +1,7 @@
 // The lane path, the road centre and the standings order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "race/lane_path.h"
@@ -97,7 +98,9 @@ TEST(RaceOrder, RanksByDistanceAndKeepsSlotOrderOnTies) {
     const float a = std::clamp(distances[gRaceOrder[r - 1]], 0.0f, 1000.0f);
     const float b = std::clamp(distances[gRaceOrder[r]], 0.0f, 1000.0f);
     ASSERT_LE(a, b);
-    if (a == b) EXPECT_LT(gRaceOrder[r - 1], gRaceOrder[r]) << "slot order on a tie";
+    if (a == b) {
+      EXPECT_LT(gRaceOrder[r - 1], gRaceOrder[r]) << "slot order on a tie";
+    }
   }
   for (int r = 0; r < kRaceSlots; ++r) EXPECT_EQ(ranks[gRaceOrder[r]], r);
 }
