@@ -8,4 +8,5 @@ void AddDemoData(DataSet& data) {
   AddSoundData(data);
   AddVehicleData(data);
   AddSplashData(data);
+  AddRoadData(data);
 }
