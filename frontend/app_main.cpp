@@ -7,6 +7,7 @@
 #include "engine/texture.h"
 #include "engine/timer.h"
 #include "engine/video_driver.h"
+#include "frontend/car_select_screen.h"
 #include "frontend/city_select_screen.h"
 #include "frontend/credits_screen.h"
 #include "frontend/difficulty_screen.h"
@@ -180,7 +181,7 @@ int Application::Main() {
   MainMenuScreen mainMenu;
   MostWantedScreen mostWanted;
   OptionsScreen options;
-  PlaceholderScreen carSelect(ScreenTitle, kPlaceholderMs);
+  CarSelectScreen carSelect;
   PlaceholderScreen lobby(ScreenCitySelect, kPlaceholderMs);
   CitySelectScreen citySelect;
   PlaceholderScreen race(ScreenCitySelect, kPlaceholderMs);
