@@ -12,6 +12,7 @@
 #include "frontend/car_showroom.h"
 #include "frontend/city_select_screen.h"
 #include "frontend/menu_frame.h"
+#include "frontend/menu_sounds.h"
 #include "frontend/menu_pictures.h"
 #include "frontend/menu_screen.h"
 #include "frontend/message_pump.h"
@@ -103,12 +104,13 @@ void CarSelectScreen::StartLeaving(bool allEffects) {
     for (int k = 0; k < kTextEventSlots; ++k) all[i]->AddEvent(0, 1);
   for (MenuSprite* s : {title, exitButton, backButton, continueButton, previousButton, nextButton})
     if (s) s->StartFadeOut(0, 1);
-  GetSoundSlot(SlotMenuLeave)->Play();
+  PlayMenuSound(SlotMenuLeave);
   leaving_ = 1;
 }
 
 void CarSelectScreen::RefreshInfo(BitmapFont* font, BitmapFont* font2) {
   ++refreshes;
+  sheet.clear();
   Wipe(info_, font);
   Wipe(lock_, font);
   if (locked != lockedBefore_ || unlockShown != unlockShownAtRefresh_) {
@@ -137,6 +139,7 @@ void CarSelectScreen::RefreshInfo(BitmapFont* font, BitmapFont* font2) {
     Queue(lock_, font, 250, 320 - font->TextWidth(kCanUnlock) / 2, 255, kCanUnlock);
     const char* price = gCarSelectModels[model - 1].priceText;
     Queue(lock_, font, 950, 320 - font->TextWidth(price) / 2, 275, price);
+    sheet = {kLocked, kCanUnlock, price};
   } else {
     info_->startScale = 0.1f;
     info_->endScale = 0.9f;
@@ -146,7 +149,11 @@ void CarSelectScreen::RefreshInfo(BitmapFont* font, BitmapFont* font2) {
     info_->endScale = 0.6f;
     font->scale = 0.6f;
     const CarSheet sheet = FormatCarSheet(model);
-    for (int i = 0; i < 6; ++i) Queue(info_, font, 200 + 200 * i, 620 - font->TextWidth(sheet.line[i]), 360 + 20 * i, sheet.line[i]);
+    this->sheet.push_back(name);
+    for (int i = 0; i < 6; ++i) {
+      Queue(info_, font, 200 + 200 * i, 620 - font->TextWidth(sheet.line[i]), 360 + 20 * i, sheet.line[i]);
+      this->sheet.push_back(sheet.line[i]);
+    }
   }
 }
 
@@ -159,7 +166,7 @@ void CarSelectScreen::Frame(RenderDevice* device, BitmapFont* font, BitmapFont* 
     if (!unlocked_) {
       unlocked_ = true;
       ++cheatSounds;
-      GetSoundSlot(SlotCheatAccepted)->Play();
+      PlayMenuSound(SlotCheatAccepted);
     }
   }
 
@@ -233,14 +240,14 @@ void CarSelectScreen::Frame(RenderDevice* device, BitmapFont* font, BitmapFont* 
     clicked_ = 1;
     if (result_ == 0) {
       result_ = ScreenQuit;
-      GetSoundSlot(SlotMenuClick)->Play();
+      PlayMenuSound(SlotMenuClick);
     }
   }
   if (poll(backButton)) {
     clicked_ = 1;
     if (result_ == 0) {
       result_ = ScreenCitySelect;
-      GetSoundSlot(SlotMenuClick)->Play();
+      PlayMenuSound(SlotMenuClick);
     }
   }
   if (!locked && poll(continueButton)) {
@@ -249,7 +256,7 @@ void CarSelectScreen::Frame(RenderDevice* device, BitmapFont* font, BitmapFont* 
     clicked_ = 1;
     if (result_ == 0) {
       result_ = ScreenRace;
-      GetSoundSlot(SlotMenuClick)->Play();
+      PlayMenuSound(SlotMenuClick);
     }
   }
   bought_ = 0;
@@ -257,7 +264,7 @@ void CarSelectScreen::Frame(RenderDevice* device, BitmapFont* font, BitmapFont* 
     shownDisplay_ = -1;
     locked = 0;
     SoundSample* click = GetSoundSlot(SlotMenuClick);
-    if (!click->IsPlaying()) click->Play();
+    if (!click->IsPlaying()) PlayMenuSound(SlotMenuClick);
     career->unlockFlags |= m.unlockBit;
     career->cash -= price;
     bought_ = 1;
@@ -275,7 +282,7 @@ void CarSelectScreen::Frame(RenderDevice* device, BitmapFont* font, BitmapFont* 
       paint = paint == 1 ? 2 : 1;
     }
     refresh_ = 1;
-    GetSoundSlot(SlotMenuClick)->Play();
+    PlayMenuSound(SlotMenuClick);
   } else if (!previousHit) {
     previousLatch_ = 0;
   }
@@ -287,7 +294,7 @@ void CarSelectScreen::Frame(RenderDevice* device, BitmapFont* font, BitmapFont* 
       paint = paint == 1 ? 2 : 1;
     }
     refresh_ = 1;
-    GetSoundSlot(SlotMenuClick)->Play();
+    PlayMenuSound(SlotMenuClick);
   } else if (!nextHit) {
     nextLatch_ = 0;
   }
@@ -396,7 +403,7 @@ int CarSelectScreen::Run(RenderDevice* device, BitmapFont* font, BitmapFont* fon
   unlocked_ = false;
   cheatSounds = frames = refreshes = 0;
   screenshot_ = ScreenshotKey();
-  GetSoundSlot(SlotCarSelectSpeech)->Play();
+  PlayMenuSound(SlotCarSelectSpeech);
 
   for (;;) {
     if (ScreenMessageWaiting()) {

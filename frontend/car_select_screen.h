@@ -11,6 +11,8 @@
 // and leaves the lock texts until the next page.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "frontend/select_shared.h"
 #include "menu/screen_base.h"
@@ -47,6 +49,9 @@ class CarSelectScreen : public ScreenBase {
   int cheatSounds = 0;
   int frames = 0;
   int refreshes = 0;
+  // The texts under the car at the last refresh: the data sheet (name
+  // first) or the lock texts.
+  std::vector<std::string> sheet;
   CarShowroom* showroom = nullptr;  // during Run
 
  private:

@@ -9,6 +9,7 @@
 #include "engine/timer.h"
 #include "frontend/city_info.h"
 #include "frontend/menu_frame.h"
+#include "frontend/menu_sounds.h"
 #include "frontend/menu_screen.h"
 #include "frontend/menu_pictures.h"
 #include "frontend/message_pump.h"
@@ -51,8 +52,11 @@ void Wipe(TextEffect* effect, BitmapFont* font) {
   for (int i = 0; i < kTextEventSlots; ++i) effect->AddEvent(0, -8000);
 }
 
+std::vector<std::string>* gSheet = nullptr;
+
 // Right-aligned at x = 620.
 void QueueSheetLine(TextEffect* effect, BitmapFont* font, int delayMs, int y, const char* text) {
+  if (gSheet) gSheet->push_back(text);
   Vec3 from(-100, 280, 0.1f), to(620.0f - font->TextWidth(text), float(y), 0.8f);
   effect->QueueText(text, delayMs, from, to, font);
 }
@@ -124,6 +128,8 @@ bool CitySelectScreen::Ready(RenderDevice* device) const {
 
 void CitySelectScreen::RefreshInfo(BitmapFont* font, int h) {
   Wipe(info_, font);
+  sheet.clear();
+  gSheet = &sheet;
   info_->startScale = 0.1f;
   info_->endScale = 0.9f;
   font->scale = 0.9f;
@@ -151,6 +157,7 @@ void CitySelectScreen::RefreshInfo(BitmapFont* font, int h) {
     std::snprintf(line, sizeof line, "in %s first.", kCityNames[h > 0 ? h - 1 : 0]);
     QueueSheetLine(info_, font, 800, 400, line);
   }
+  gSheet = nullptr;
 }
 
 void CitySelectScreen::StartLeaving() {
@@ -160,7 +167,7 @@ void CitySelectScreen::StartLeaving() {
     if (s) s->StartFadeOut(0, 1);
   for (MenuSprite* s : cityButtons)
     if (s) s->StartFadeOut(0, 1);
-  GetSoundSlot(SlotMenuLeave)->Play();
+  PlayMenuSound(SlotMenuLeave);
   leaving_ = 1;
 }
 
@@ -174,7 +181,7 @@ void CitySelectScreen::Frame(RenderDevice* device, BitmapFont* font, BitmapFont*
     if (!unlocked_) {
       unlocked_ = true;
       ++cheatSounds;
-      GetSoundSlot(SlotCheatAccepted)->Play();
+      PlayMenuSound(SlotCheatAccepted);
       // The "Locked!" labels fly away, and the ferries with them.
       for (int i = 0; i < kTextEventSlots; ++i) ferry_->AddEvent(0, 1);
     }
@@ -271,7 +278,7 @@ void CitySelectScreen::Frame(RenderDevice* device, BitmapFont* font, BitmapFont*
       clicked_ = 1;
       if (result_ == 0) {
         result_ = link.id;
-        GetSoundSlot(SlotMenuClick)->Play();
+        PlayMenuSound(SlotMenuClick);
       }
     }
   }
@@ -292,7 +299,7 @@ void CitySelectScreen::Frame(RenderDevice* device, BitmapFont* font, BitmapFont*
         career->runMode = 1;
       }
       result_ = ScreenCarSelect;
-      GetSoundSlot(SlotMenuClick)->Play();
+      PlayMenuSound(SlotMenuClick);
     }
     break;
   }
@@ -302,7 +309,7 @@ void CitySelectScreen::Frame(RenderDevice* device, BitmapFont* font, BitmapFont*
     if (PollHotSpot(device, mouse_, statisticsButton, t_) && result_ == 0 && !clicked_) {
       clicked_ = 1;
       result_ = ScreenStatistics;
-      GetSoundSlot(SlotMenuClick)->Play();
+      PlayMenuSound(SlotMenuClick);
     }
   }
 

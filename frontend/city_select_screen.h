@@ -9,6 +9,8 @@
 // screen reads the bits once per visit.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "frontend/select_shared.h"
 #include "menu/screen_base.h"
@@ -41,6 +43,8 @@ class CitySelectScreen : public ScreenBase {
   uint32_t openCities = 0;
   int cheatSounds = 0;
   int frames = 0;
+  // The lines of the data sheet shown last, heading first.
+  std::vector<std::string> sheet;
 
  private:
   bool Ready(RenderDevice* device) const;

@@ -1,6 +1,7 @@
 #include "frontend/difficulty_screen.h"
 
 #include "frontend/menu_frame.h"
+#include "frontend/menu_sounds.h"
 #include "frontend/menu_pictures.h"
 #include "media/sound.h"
 #include "menu/menu_helpers.h"
@@ -78,7 +79,7 @@ void DifficultyScreen::PollButtons(RenderDevice* device) {
       result_ = ScreenCarSelect;
       if (CareerState* career = GetCareerState()) career->difficulty = i;
     }
-    if (pressStarts) GetSoundSlot(SlotMenuClick)->Play();
+    if (pressStarts) PlayMenuSound(SlotMenuClick);
     break;
   }
 }

@@ -7,6 +7,7 @@
 
 #include "engine/render_device.h"
 #include "frontend/menu_frame.h"
+#include "frontend/menu_sounds.h"
 #include "frontend/message_pump.h"
 #include "media/input.h"
 #include "media/sound.h"
@@ -140,7 +141,7 @@ bool MenuScreen::PollIcon(RenderDevice* device, MenuSprite* icon, int id, ClickS
   const bool decides = result_ == 0;
   if (decides) result_ = id;
   if ((sound == kClickWhenDecided && decides) || (sound == kClickPerPress && pressStarts))
-    GetSoundSlot(SlotMenuClick)->Play();
+    PlayMenuSound(SlotMenuClick);
   return true;
 }
 
@@ -219,8 +220,9 @@ bool MenuScreen::LeavingEnds() {
         for (int i = 0; i < kTextEventSlots; ++i) slot.effect->AddEvent(0, 1);
       for (MenuSprite* s : sprites)
         if (s) s->StartFadeOut(0, 1);
-      GetSoundSlot(SlotMenuLeave)->Play();
+      PlayMenuSound(SlotMenuLeave);
       leaving_ = 1;
+      leaveStartMs = MsSince(start_, now_);
     }
   }
   return leaving_ && fade1_ == 0.0f;
@@ -244,6 +246,7 @@ int MenuScreen::Run(RenderDevice* device, BitmapFont* font, BitmapFont* font2, K
   std::fill(mouseSample_[0], mouseSample_[0] + 3, -1);
   std::fill(mouseSample_[1], mouseSample_[1] + 3, -2);
   lastFrames = 0;
+  leaveStartMs = -1;
 
   for (;;) {
     if (ScreenMessageWaiting()) {
@@ -259,5 +262,6 @@ int MenuScreen::Run(RenderDevice* device, BitmapFont* font, BitmapFont* font2, K
   if (result_ == 0) result_ = rules_.defaultResult;
   effects_.clear();
   backdropEffect_ = nullptr;
+  ForgetEffects();
   return result_;
 }

@@ -35,6 +35,9 @@ class MenuScreen : public ScreenBase {
 
   // What the last Run came to (for the tests).
   int lastFrames = 0;
+  // Milliseconds from the start of Run to the frame on which a button or
+  // the time-out started the leaving; -1 when neither did.
+  int leaveStartMs = -1;
 
   struct PictureFile {
     const char* path;
@@ -73,6 +76,8 @@ class MenuScreen : public ScreenBase {
   virtual void ReadKeys(Keyboard* keyboard);
   // Frame step 10: the hot-spots.
   virtual void PollButtons(RenderDevice* device);
+  // The text effects are gone once Run returns: pointers to them go too.
+  virtual void ForgetEffects() {}
 
   // A new text effect drawn with font (none: never drawn), capacity 512.
   TextEffect* AddEffect(BitmapFont* font);

@@ -59,8 +59,8 @@ void MostWantedScreen::Compose(BitmapFont* font, BitmapFont* font2) {
 
   // Two effects take turns: the third page's rows start after page A's
   // first event, so that event does not take them.
-  TextEffect* pageA = AddEffect(font2);
-  TextEffect* pageB = AddEffect(font2);
+  pageA = AddEffect(font2);
+  pageB = AddEffect(font2);
   for (int k = 0; k < 4; ++k) QueueCity(pageA, font2, 1000, k, k);
   for (int k = 0; k < 4; ++k) QueueCity(pageB, font2, 16000, k, 4 + k);
   for (int k = 0; k < 2; ++k) QueueCity(pageA, font2, 29000, k, 8 + k);

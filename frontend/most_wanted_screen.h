@@ -16,6 +16,11 @@ class MostWantedScreen : public MenuScreen {
   void Compose(BitmapFont* font, BitmapFont* font2) override;
   void DrawPictures(RenderDevice* device) override;
   void PollButtons(RenderDevice* device) override;
+  void ForgetEffects() override { pageA = pageB = heading_ = nullptr; }
+
+  // The two page effects while Run lasts (for the tests).
+  TextEffect* pageA = nullptr;
+  TextEffect* pageB = nullptr;
 
  private:
   TextEffect* heading_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include "frontend/game_music.h"
 #include "frontend/menu_frame.h"
+#include "frontend/menu_sounds.h"
 #include "frontend/menu_pictures.h"
 #include "media/input.h"
 #include "media/sound.h"
@@ -116,7 +117,7 @@ void OptionsScreen::DrawPictures(RenderDevice* device) {
   DrawTitlePicture(device, Picture(kTitlePicture), hints_, true);
 }
 
-void OptionsScreen::ChangeOption(int option) {
+void OptionsScreen::CycleOption(int option) {
   switch (option) {
     case 0:
       controller += 1;
@@ -134,8 +135,8 @@ void OptionsScreen::ChangeOption(int option) {
       speechOn = speechOn ? 0 : 1;
       break;
   }
-  labels_[option]->ReplaceText(OptionLabel(option), font2_);
-  GetSoundSlot(SlotMenuClick)->Play();
+  if (labels_[option] && font2_) labels_[option]->ReplaceText(OptionLabel(option), font2_);
+  PlayMenuSound(SlotMenuClick);
 }
 
 void OptionsScreen::PollButtons(RenderDevice* device) {
@@ -158,10 +159,15 @@ void OptionsScreen::PollButtons(RenderDevice* device) {
     // Holding the button changes the option once.
     if (!latched_[i]) {
       latched_[i] = 1;
-      ChangeOption(i);
+      CycleOption(i);
     }
     break;
   }
+}
+
+void OptionsScreen::ForgetEffects() {
+  hints_ = nullptr;
+  for (TextEffect*& label : labels_) label = nullptr;
 }
 
 void OptionsScreen::Leave(RenderDevice* device) {

@@ -21,6 +21,10 @@ class OptionsScreen : public MenuScreen {
   // the caption alone; an option number out of range gives "".
   const char* OptionLabel(int option);
 
+  // One click on option 0..3: the next controller (only keyboard and mouse
+  // without a joystick), music on or off, the next detail, speech on or off.
+  void CycleOption(int option);
+
   enum { kTitlePicture, kBackIcon, kExitIcon, kFirstOption };
   static constexpr int kOptionCount = 4;
   static constexpr int kIdleTimeoutMs = 120000;
@@ -36,10 +40,9 @@ class OptionsScreen : public MenuScreen {
   void Compose(BitmapFont* font, BitmapFont* font2) override;
   void DrawPictures(RenderDevice* device) override;
   void PollButtons(RenderDevice* device) override;
+  void ForgetEffects() override;
 
  private:
-  void ChangeOption(int option);
-
   BitmapFont* font2_ = nullptr;
   TextEffect* hints_ = nullptr;
   TextEffect* labels_[kOptionCount] = {};

@@ -71,5 +71,9 @@ struct ScreenLoop {
   void ReloadAfter(int id);
 };
 
+// The id of the screen whose Enter, Run and Leave are under way; 0 between
+// screens. The whole-program tests read it to follow the player's path.
+extern int gRunningScreenId;
+
 // One presented black frame.
 void PresentBlackFrame(RenderDevice* device);
