@@ -12,15 +12,15 @@ class MostWantedScreen : public MenuScreen {
   enum { kTitlePicture, kBackIcon, kExitIcon };
   static constexpr int kTimeoutMs = 45000;
 
+  // The two page effects while Run lasts (for the tests).
+  TextEffect* pageA = nullptr;
+  TextEffect* pageB = nullptr;
+
  protected:
   void Compose(BitmapFont* font, BitmapFont* font2) override;
   void DrawPictures(RenderDevice* device) override;
   void PollButtons(RenderDevice* device) override;
   void ForgetEffects() override { pageA = pageB = heading_ = nullptr; }
-
-  // The two page effects while Run lasts (for the tests).
-  TextEffect* pageA = nullptr;
-  TextEffect* pageB = nullptr;
 
  private:
   TextEffect* heading_ = nullptr;
