@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-const CarModel gCarSelectModels[kCarModelCount] = {
+const CarSelectModel gCarSelectModels[kCarModelCount] = {
     {{3, 6}, 0.0f, 0, ""},
     {{2, 5}, 0.0f, 0, ""},
     {{1, 4}, 6000.0f, 0x04, "for 6000 credits"},

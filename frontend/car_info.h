@@ -5,14 +5,14 @@
 
 inline constexpr int kCarModelCount = 7;
 
-struct CarModel {
+struct CarSelectModel {
   int display[2];       // the showroom display for paint 1 and paint 2
   float price;          // credits; 0 for the two free models
   uint32_t unlockBit;   // of the career's unlockFlags; 0 for the free ones
   const char* priceText;
 };
 // Row m - 1 for model m.
-extern const CarModel gCarSelectModels[kCarModelCount];
+extern const CarSelectModel gCarSelectModels[kCarModelCount];
 
 struct CarInfo {
   char name[24];

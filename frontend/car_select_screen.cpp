@@ -176,7 +176,7 @@ void CarSelectScreen::Frame(RenderDevice* device, BitmapFont* font, BitmapFont* 
   const float e = float(dt) * 0.15f;
   showroom->angle += e * 0.002f;
 
-  const CarModel& m = gCarSelectModels[model - 1];
+  const CarSelectModel& m = gCarSelectModels[model - 1];
   const int display = m.display[paint - 1];
   const float price = m.price;
   locked = m.unlockBit && !(career->unlockFlags & m.unlockBit) ? 1 : 0;
