@@ -200,9 +200,9 @@ Canvas ChromeMap(const Rgb& sky, const Rgb& horizon, const Rgb& ground, uint32_t
   c.VerticalGradient(Scaled(ground, 1.4f), ground, 120, 256);
   for (int i = 0; i < 6; ++i) {
     const float x = 20 + 216 * Hash01(i, 0, seed), y = 30 + 60 * Hash01(i, 1, seed);
-    FillRect(c, x, y, x + 12 + 20 * Hash01(i, 2, seed), y + 50, Rgb{1, 1, 1}, 0.35f);
+    FillRect(c, x, y, x + 12 + 20 * Hash01(i, 2, seed), y + 50, Rgb{1, 1, 1}, 0.3f);
   }
-  Glow(c, 128, 118, 40, Rgb{1, 1, 1}, 0.35f);
+  Glow(c, 128, 118, 40, Rgb{1, 1, 1}, 0.2f);
   return c;
 }
 
@@ -332,8 +332,10 @@ Canvas FlareElement(FlareShape shape, const Rgb& colour, int size) {
         }
         case kGlow: {
           const float a = std::atan2(dy, dx);
-          const float rays = std::pow(std::fabs(std::cos(a * 3)), 20.0f) * std::max(0.0f, 1 - d) * 0.5f;
-          k = std::exp(-d * d * 9) + 0.25f * std::exp(-d * d * 2) + rays;
+          // A small hot core in a faint halo with a few rays: the glow is
+          // drawn very large when the light looks straight at the camera.
+          const float rays = std::pow(std::fabs(std::cos(a * 3)), 40.0f) * std::max(0.0f, 1 - d) * 0.3f;
+          k = std::exp(-d * d * 40) + 0.1f * std::exp(-d * d * 6) + rays;
           break;
         }
       }
@@ -408,10 +410,10 @@ void AddIfMissing(DataSet& data, const std::string& archive, const std::string& 
 }  // namespace
 
 void AddLogoIntroData(DataSet& data) {
-  AddLogo(data, "cv3dlogo/", DeveloperLogo(), "3dlogo.3ds", ChromeMap(Hex(0xc0e0ff), Hex(0x506080), Hex(0x101820), 810),
-          LogoTexture(Hex(0x8090a8), Hex(0xd0d8e8), 811), Caption("CORVALIS", "3D ENGINE", Hex(0x90c0ff)),
+  AddLogo(data, "cv3dlogo/", DeveloperLogo(), "3dlogo.3ds", ChromeMap(Hex(0x5878a0), Hex(0x283448), Hex(0x080c10), 810),
+          LogoTexture(Hex(0x405068), Hex(0x8898b0), 811), Caption("CORVALIS", "3D ENGINE", Hex(0x90c0ff)),
           DeveloperBackdrop(), SoftShadow(0.5f, 0.42f, 0.36f, 0.14f));
-  AddLogo(data, "orlalogo/", PublisherLogo(), "orlamere.3ds", ChromeMap(Hex(0xffe0b0), Hex(0x806040), Hex(0x201810), 820),
+  AddLogo(data, "orlalogo/", PublisherLogo(), "orlamere.3ds", ChromeMap(Hex(0x907050), Hex(0x403020), Hex(0x100c08), 820),
           LogoTexture(Hex(0xa07030), Hex(0xf0c060), 821), Caption("ORLA MERE", "INTERACTIVE", Hex(0xffc070)),
           MarbleFloor(), SoftShadow(0.5f, 0.48f, 0.24f, 0.08f));
 }
@@ -420,7 +422,7 @@ void AddShowroomData(DataSet& data) {
   data.Add("vk.dat", "menu/menucar/misc/stone78.jpg", Jpeg(StoneFloor()));
   data.Add("vk.dat", "menu/menucar/edge.jpg", Jpeg(EdgePicture()));
   data.Add("vk.dat", "menu/menucar/cars/chrome.jpg",
-           Jpeg(ChromeMap(Hex(0xd8e4f0), Hex(0x6a7888), Hex(0x1a1c20), 830)));
+           Jpeg(ChromeMap(Hex(0x485060), Hex(0x283038), Hex(0x08090a), 830)));
   AddFlares(data, "menu/menucar/flare/",
             {{kRing, Hex(0x6080ff)},
              {kDisc, Hex(0x40ff80)},
