@@ -6,7 +6,7 @@
 #include "menu/screen_id.h"
 #include "platform/events.h"
 
-int gRunningScreenId = 0;
+std::atomic<int> gRunningScreenId{0};
 
 void PresentBlackFrame(RenderDevice* device) {
   if (!device) return;
