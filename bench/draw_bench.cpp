@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -250,9 +251,18 @@ int main(int argc, char** argv) {
   finish();
 
   using Clock = std::chrono::steady_clock;
-  std::vector<double> rates;
+  // Beside the frame rate, the drawing thread's own working time a frame
+  // (the submission, which the rasteriser's threads do not share), steadier
+  // than the rate on a busy machine.
+  std::vector<double> rates, cpu;
+  auto threadSeconds = []() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+  };
   for (int w = 0; w < kWindows; ++w) {
     Clock::time_point start = Clock::now();
+    double cpuStart = threadSeconds();
     int frames = 0;
     double elapsed = 0;
     do {
@@ -263,12 +273,15 @@ int main(int argc, char** argv) {
     finish();
     elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     rates.push_back(double(frames) / elapsed);
+    cpu.push_back((threadSeconds() - cpuStart) * 1000.0 / frames);
   }
   std::sort(rates.begin(), rates.end());
+  std::sort(cpu.begin(), cpu.end());
   double median = (rates[rates.size() / 2 - 1] + rates[rates.size() / 2]) / 2;
   std::printf("draw_bench: %d meshes x 200 triangles, 4 lights, fog, %d glows, 640 x 480: %.1f frames per second "
-              "(median of %d windows of %.1f s; slowest %.1f, fastest %.1f)\n",
-              kMeshes, kGlows, median, kWindows, kWindowSeconds, rates.front(), rates.back());
+              "(median of %d windows of %.1f s; slowest %.1f, fastest %.1f); the drawing thread works %.2f ms a frame\n",
+              kMeshes, kGlows, median, kWindows, kWindowSeconds, rates.front(), rates.back(),
+              (cpu[cpu.size() / 2 - 1] + cpu[cpu.size() / 2]) / 2);
   // With a path given, the last frame is left there as a PNG to look at.
   if (argc > 1) {
     drawFrame();
