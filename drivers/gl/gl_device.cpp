@@ -618,6 +618,7 @@ GlRenderDevice::DrawSetup GlRenderDevice::Classify(const MaterialState& m, DrawK
   d.key = lit ? kShaderColorLit : kind == kMeshUnlit ? kShaderColorUniform : kShaderColorVertex;
   if (d.specular) d.key |= kShaderSpecular;
   if (lit) d.key |= uint32_t(lightCount) << kShaderLightShift;
+  if (lit && m.shadeMode == 1) d.key |= kShaderLitPoint;
   if (d.fog) d.key |= kShaderFog;
   if (d.tex0) d.key |= kShaderTexture;
   if (d.tex1) d.key |= m.secondMode == 2 ? kShaderSecondAdd : kShaderSecondMultiply;

@@ -200,7 +200,12 @@ bool MeshCache::Build(const MeshData* mesh, const MeshMaterialTraits& fallback, 
       CornerUvs(poly, i, uv);
       uint32_t index = uint32_t(vertices_.size());
       bool fresh = true;
-      if (!traits.flat) {
+      // A flat polygon's corners are its own: each carries the polygon's lit
+      // point (its first corner) and face normal. (Sharing all but the first
+      // and letting the first vertex speak for the triangle through flat
+      // varyings costs the software rasteriser more than it saves.)
+      const bool own = traits.flat;
+      if (!own) {
         SharedKey key{v, {}};
         std::memcpy(key.uv, uv, sizeof uv);
         auto [it, added] = shared.emplace(key, index);
@@ -209,8 +214,8 @@ bool MeshCache::Build(const MeshData* mesh, const MeshMaterialTraits& fallback, 
       }
       if (fresh) {
         CornerVertex c;
-        const Vec3& lit = traits.flat ? poly.vertices[0]->position : v->position;
-        const Vec3& normal = traits.flat ? face : v->normal;
+        const Vec3& lit = own ? poly.vertices[0]->position : v->position;
+        const Vec3& normal = own ? face : v->normal;
         c.pos[0] = v->position.x;
         c.pos[1] = v->position.y;
         c.pos[2] = v->position.z;

@@ -26,7 +26,12 @@ uniform mat4 uMvp;
 uniform vec4 uMaterial;
 varying vec4 vColor;
 #if LIT
+#if LIT_POINT
 attribute vec3 aLitPos;
+#define LIT_AT aLitPos
+#else
+#define LIT_AT aPos
+#endif
 attribute vec3 aNormal;
 uniform mat4 uWorld;
 uniform vec3 uAmbient;
@@ -67,7 +72,7 @@ void main() {
   vExtra = vec4(0.0, 0.0, 0.0, 1.0);
 #endif
 #if LIT
-  vec3 p = (uWorld * vec4(aLitPos, 1.0)).xyz;
+  vec3 p = (uWorld * vec4(LIT_AT, 1.0)).xyz;
   vec3 n = mat3(uWorld) * aNormal;
   float len = length(n);
   n = len > 0.0 ? n / len : vec3(0.0);
@@ -161,8 +166,9 @@ std::string Defines(uint32_t key) {
   uint32_t second = (key & kShaderSecondMask) == kShaderSecondMultiply ? 1 : (key & kShaderSecondMask) ? 2 : 0;
   char text[320];
   std::snprintf(text, sizeof text,
-                "#version 120\n#define LIT %d\n#define UNIFORM_COLOR %d\n#define SPECULAR %d\n#define FOG %d\n"
+                "#version 120\n#define LIT_POINT %d\n#define LIT %d\n#define UNIFORM_COLOR %d\n#define SPECULAR %d\n#define FOG %d\n"
                 "#define TEXTURE %d\n#define SECOND %u\n#define ALPHA_TEST %d\n#define LIGHTS %u\n",
+                (key & kShaderLitPoint) != 0,
                 color == kShaderColorLit, color == kShaderColorUniform, (key & kShaderSpecular) != 0,
                 (key & kShaderFog) != 0, (key & kShaderTexture) != 0, second, (key & kShaderAlphaTest) != 0,
                 (key & kShaderLightMask) >> kShaderLightShift);

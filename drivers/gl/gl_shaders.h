@@ -25,6 +25,9 @@ enum ShaderBits : uint32_t {
   kShaderAlphaTest = 128,
   kShaderLightShift = 8,     // lit: how many lights, 0 to 8
   kShaderLightMask = 15u << 8,
+  // Lit flat polygons: every corner carries the polygon's lit point
+  // (aLitPos) besides the face normal; smooth ones are lit where they are.
+  kShaderLitPoint = 1u << 12,
 };
 
 // Vertex attribute slots, the same in every program.

@@ -8,6 +8,7 @@
 // build/tests/frames.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -18,6 +19,7 @@
 #include "engine/material.h"
 #include "engine/mesh.h"
 #include "engine/render_device.h"
+#include "engine/scene.h"
 #include "engine/texture.h"
 #include "media/image.h"
 #include "tests/support/frame_png.h"
@@ -367,6 +369,37 @@ TEST_F(GlDrawPath, AMeshMadeWhereAFreedOneLivedIsNotTakenForIt) {
   EXPECT_RGB_NEAR(At(frame, 320, 240), 0, 0, 255, 0);
   EXPECT_RGB_NEAR(At(frame, 320 + 40, 240), 0, 0, 0, 0);  // the first was wider
   second->~MeshData();
+}
+
+TEST_F(GlDrawPath, FlatPolygonsSharingVerticesAreLitAtTheirFirstCorner) {
+  // Two flat faces side by side sharing their middle edge, a point light 5
+  // in front of the left face's first corner: each face is one colour, the
+  // light's at its own first corner.
+  Material flat;
+  flat.SetShadeMode(1);
+  flat.r = flat.g = flat.b = 1;
+  auto mesh = Grid(2, 2, 1, &flat);
+  PointLight lamp;
+  lamp.world = Translation(-2, 2, 5);
+  lamp.SetInnerRange(0);
+  lamp.SetRange(20);
+  device->ClearLights();
+  device->AddLight(&lamp);
+  Matrix4 at = Translation(0, 0, 10);
+  device->SetWorldMatrix(&at);
+  device->DrawMesh(mesh.get());
+  Image* frame = Grab();
+  ASSERT_NE(frame, nullptr);
+  // Left: straight on at distance 5. Right: its first corner (0, 2, 10).
+  const float left = 0.75f * 255, d = std::sqrt(29.0f), right = (5 / d) * (20 - d) / 20 * 255;
+  for (auto [x, y] : {std::pair{276, 196}, std::pair{316, 284}, std::pair{296, 240}}) {
+    SCOPED_TRACE(testing::Message() << x << "," << y);
+    EXPECT_RGB_NEAR(At(frame, x, y), left, left, left, 1);
+  }
+  for (auto [x, y] : {std::pair{324, 196}, std::pair{364, 284}, std::pair{344, 240}}) {
+    SCOPED_TRACE(testing::Message() << x << "," << y);
+    EXPECT_RGB_NEAR(At(frame, x, y), right, right, right, 1);
+  }
 }
 
 TEST_F(GlDrawPath, InterleavedMaterialsAndBlendedPolygonsInOrder) {
