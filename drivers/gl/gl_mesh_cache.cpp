@@ -68,16 +68,16 @@ Match Compare(const MeshData* mesh, const MeshSnapshot& s) {
     if (n < 3 || n > kMaxCorners || !poly.vertices) continue;
     for (int i = 0; i < n; ++i) {
       const MeshVertex* v = poly.vertices[i];
-      diff |= uint64_t(reinterpret_cast<uintptr_t>(v)) ^ *corner++;
-      // A corner outside the mesh's own vertices is looked at where it is.
+      if (uint64_t(reinterpret_cast<uintptr_t>(v)) != *corner++) return kChanged;
+      // A corner outside the mesh's own vertices is looked at where it is
+      // (the same corner was outside when the copy was taken).
       if (Outside(v, first, end)) {
         uint64_t w[3];
         ShapeWords(v, w);
-        diff |= (w[0] ^ outside[0]) | (w[1] ^ outside[1]) | (w[2] ^ outside[2]);
+        if ((w[0] ^ outside[0]) | (w[1] ^ outside[1]) | (w[2] ^ outside[2])) return kChanged;
         outside += 3;
       }
     }
-    if (diff) return kChanged;
     if (poly.uv0)
       for (int i = 0; i < n; ++i) uvDiff |= Word(poly.uv0[i]) ^ *uv++;
     if (poly.uv1)

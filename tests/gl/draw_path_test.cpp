@@ -320,6 +320,36 @@ TEST_F(GlDrawPath, AMeshThatChangesShowsItsChange) {
   EXPECT_RGB_NEAR(At(frame, 356, 240), 0, 0, 0, 0);
 }
 
+TEST_F(GlDrawPath, CornersOutsideTheMeshAreFollowedToo) {
+  // A face whose corner is repointed at a vertex kept elsewhere, which then
+  // moves: each frame shows where it is.
+  Material red;
+  Paint(&red, 1, 0, 0);
+  auto mesh = Grid(2, 1, 1, &red);  // screen x 272..368
+  MeshVertex elsewhere = mesh->vertices[1];  // the top right corner (2, 2)
+  Matrix4 at = Translation(0, 0, 10);
+  int frames = 0;
+  auto draw = [&]() {
+    Begin();
+    device->SetWorldMatrix(&at);
+    device->DrawMesh(mesh.get());
+    return Grab("_" + std::to_string(frames++));
+  };
+  Image* frame = draw();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_RGB_NEAR(At(frame, 364, 200), 255, 0, 0, 0);
+  mesh->polygons[0].vertices[1] = &elsewhere;
+  elsewhere.position.x = 6;  // the top edge now reaches screen x 464
+  frame = draw();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_RGB_NEAR(At(frame, 440, 194), 255, 0, 0, 0);
+  elsewhere.position.x = 2;
+  frame = draw();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_RGB_NEAR(At(frame, 440, 194), 0, 0, 0, 0);
+  EXPECT_RGB_NEAR(At(frame, 364, 200), 255, 0, 0, 0);
+}
+
 TEST_F(GlDrawPath, CoordinatesRewrittenEveryFrameShow) {
   // The sky's drift: the same mesh drawn frame after frame with its texture
   // coordinates moved to another quadrant of the map each time.
