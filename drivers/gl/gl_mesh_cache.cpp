@@ -1,8 +1,8 @@
 #include "drivers/gl/gl_mesh_cache.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <algorithm>
 
 #include "drivers/gl/gl_shaders.h"
 #include "engine/material.h"
@@ -34,101 +34,82 @@ inline bool Outside(const MeshVertex* v, const MeshVertex* first, const MeshVert
   uintptr_t a = reinterpret_cast<uintptr_t>(v);
   return v && (a < reinterpret_cast<uintptr_t>(first) || a >= reinterpret_cast<uintptr_t>(end));
 }
-bool SameFace(const MeshPolygon& poly, const MeshSnapshot::Polygon& s) {
-  return std::memcmp(&poly.faceNormal, s.face, sizeof s.face) == 0;
-}
 
-// What became of a mesh since its snapshot was taken.
+// A weighted sum of a mesh's words: each word, its bits folded down, times
+// a weight of its own place (odd, and different from every other place's
+// by twice an odd number times the distance), so that a change of any one
+// word, or two words trading places, changes the sum. One multiply and one
+// add a word and no chain between words: reading the mesh is the cost.
+class WordSum {
+ public:
+  void Add(uint64_t w) {
+    sum_ += (w ^ (w >> 29)) * weight_;
+    weight_ += kStep;
+  }
+  void AddPointer(const void* p) { Add(uint64_t(reinterpret_cast<uintptr_t>(p))); }
+  uint64_t Value() const { return sum_; }
+
+ private:
+  static constexpr uint64_t kStep = 0x3C6EF372FE94F82Aull;  // twice an odd number
+  uint64_t sum_ = 0;
+  uint64_t weight_ = 0x9E3779B97F4A7C15ull;  // odd
+};
+
+// What became of a mesh since its sums were taken.
 enum Match { kSame, kNewUvs, kChanged };
 
-Match Compare(const MeshData* mesh, const MeshSnapshot& s) {
-  if (mesh->vertexCount != s.vertexCount || mesh->polygonCount != s.polygonCount || mesh->vertices != s.vertices ||
-      mesh->polygons != s.polygons)
-    return kChanged;
-  uint64_t diff = 0, uvDiff = 0;
-  const MeshVertex* first = mesh->vertices;
-  const MeshVertex* end = first ? first + std::max(mesh->vertexCount, 0) : first;
-  const uint64_t* shape = s.shape.data();
-  for (const MeshVertex* v = first; v != end; ++v, shape += 3) {
-    uint64_t w[3];
-    ShapeWords(v, w);
-    diff |= (w[0] ^ shape[0]) | (w[1] ^ shape[1]) | (w[2] ^ shape[2]);
-  }
-  if (diff) return kChanged;
-  const uint64_t* corner = s.corners.data();
-  const uint64_t* uv = s.uvs.data();
-  const uint64_t* outside = s.outside.data();
-  for (int p = 0; p < mesh->polygonCount; ++p) {
-    const MeshPolygon& poly = mesh->polygons[p];
-    const MeshSnapshot::Polygon& sp = s.polys[size_t(p)];
-    const int n = poly.vertexCount;
-    if (n != sp.vertexCount || poly.vertices != sp.vertices || poly.material != sp.material ||
-        (poly.uv0 != nullptr) != sp.hasUv0 || (poly.uv1 != nullptr) != sp.hasUv1 || !SameFace(poly, sp))
-      return kChanged;
-    if (n < 3 || n > kMaxCorners || !poly.vertices) continue;
-    for (int i = 0; i < n; ++i) {
-      const MeshVertex* v = poly.vertices[i];
-      if (uint64_t(reinterpret_cast<uintptr_t>(v)) != *corner++) return kChanged;
-      // A corner outside the mesh's own vertices is looked at where it is
-      // (the same corner was outside when the copy was taken).
-      if (Outside(v, first, end)) {
-        uint64_t w[3];
-        ShapeWords(v, w);
-        if ((w[0] ^ outside[0]) | (w[1] ^ outside[1]) | (w[2] ^ outside[2])) return kChanged;
-        outside += 3;
-      }
-    }
-    if (poly.uv0)
-      for (int i = 0; i < n; ++i) uvDiff |= Word(poly.uv0[i]) ^ *uv++;
-    if (poly.uv1)
-      for (int i = 0; i < n; ++i) uvDiff |= Word(poly.uv1[i]) ^ *uv++;
-  }
-  return uvDiff ? kNewUvs : kSame;
-}
-
-void TakeSnapshot(const MeshData* mesh, MeshSnapshot* s) {
-  s->vertexCount = mesh->vertexCount;
-  s->polygonCount = mesh->polygonCount;
-  s->vertices = mesh->vertices;
-  s->polygons = mesh->polygons;
-  s->shape.clear();
-  s->polys.clear();
-  s->corners.clear();
-  s->uvs.clear();
-  s->outside.clear();
+void SumMesh(const MeshData* mesh, MeshSums* out) {
+  WordSum g, u;
   const MeshVertex* first = mesh->vertices;
   const MeshVertex* end = first ? first + std::max(mesh->vertexCount, 0) : first;
   for (const MeshVertex* v = first; v != end; ++v) {
     uint64_t w[3];
     ShapeWords(v, w);
-    s->shape.insert(s->shape.end(), w, w + 3);
+    g.Add(w[0]);
+    g.Add(w[1]);
+    g.Add(w[2]);
   }
   for (int p = 0; p < mesh->polygonCount; ++p) {
     const MeshPolygon& poly = mesh->polygons[p];
-    MeshSnapshot::Polygon sp;
-    sp.vertexCount = poly.vertexCount;
-    sp.vertices = poly.vertices;
-    sp.material = poly.material;
-    sp.hasUv0 = poly.uv0 != nullptr;
-    sp.hasUv1 = poly.uv1 != nullptr;
-    std::memcpy(sp.face, &poly.faceNormal, sizeof sp.face);
-    s->polys.push_back(sp);
     const int n = poly.vertexCount;
+    g.Add(uint64_t(uint32_t(n)) | uint64_t(poly.vertices != nullptr) << 32 | uint64_t(poly.uv0 != nullptr) << 33 |
+          uint64_t(poly.uv1 != nullptr) << 34);
+    g.AddPointer(poly.material);
+    uint64_t face[2] = {0, 0};
+    std::memcpy(face, &poly.faceNormal, sizeof poly.faceNormal);
+    g.Add(face[0]);
+    g.Add(face[1]);
     if (n < 3 || n > kMaxCorners || !poly.vertices) continue;
     for (int i = 0; i < n; ++i) {
       const MeshVertex* v = poly.vertices[i];
-      s->corners.push_back(uint64_t(reinterpret_cast<uintptr_t>(v)));
+      g.AddPointer(v);
+      // A corner outside the mesh's own vertices is looked at where it is.
       if (Outside(v, first, end)) {
         uint64_t w[3];
         ShapeWords(v, w);
-        s->outside.insert(s->outside.end(), w, w + 3);
+        g.Add(w[0]);
+        g.Add(w[1]);
+        g.Add(w[2]);
       }
     }
     if (poly.uv0)
-      for (int i = 0; i < n; ++i) s->uvs.push_back(Word(poly.uv0[i]));
+      for (int i = 0; i < n; ++i) u.Add(Word(poly.uv0[i]));
     if (poly.uv1)
-      for (int i = 0; i < n; ++i) s->uvs.push_back(Word(poly.uv1[i]));
+      for (int i = 0; i < n; ++i) u.Add(Word(poly.uv1[i]));
   }
+  out->vertexCount = mesh->vertexCount;
+  out->polygonCount = mesh->polygonCount;
+  out->vertices = mesh->vertices;
+  out->polygons = mesh->polygons;
+  out->geometry = g.Value();
+  out->uvs = u.Value();
+}
+
+Match Compare(const MeshSums& now, const MeshSums& then) {
+  if (now.vertexCount != then.vertexCount || now.polygonCount != then.polygonCount ||
+      now.vertices != then.vertices || now.polygons != then.polygons || now.geometry != then.geometry)
+    return kChanged;
+  return now.uvs != then.uvs ? kNewUvs : kSame;
 }
 
 // A corner's two coordinate pairs (zero where the polygon has none).
@@ -337,7 +318,9 @@ const MeshBuffers* MeshCache::Prepare(const MeshData* mesh, const MeshMaterialTr
   auto [it, added] = meshes_.try_emplace(mesh);
   MeshBuffers* b = &it->second;
   b->lastFrame = frame;
-  Match match = added ? kChanged : Compare(mesh, b->snapshot);
+  MeshSums sums;
+  SumMesh(mesh, &sums);
+  Match match = added ? kChanged : Compare(sums, b->sums);
   if (match != kChanged)
     for (const MeshDraw& d : b->grouped)
       if (TraitsOf(d.material, fallback) != d.traits) {
@@ -347,7 +330,7 @@ const MeshBuffers* MeshCache::Prepare(const MeshData* mesh, const MeshMaterialTr
   if (match != kSame && !added && changing) changing(context);
   if (match == kNewUvs && !UpdateUvs(mesh, b, bindings)) match = kChanged;
   if (match == kChanged) Build(mesh, fallback, b, bindings);
-  if (match != kSame) TakeSnapshot(mesh, &b->snapshot);
+  b->sums = sums;
   return b->grouped.empty() ? nullptr : b;
 }
 

@@ -2,15 +2,15 @@
 // corners (positions and normals), a second one of its texture-coordinate
 // pairs and an index buffer with its polygons sorted into draws by material.
 //
-// Each mesh's buffers keep a copy of everything they were made of (the
-// vertices' positions and normals, each polygon's corners, material and face
-// normal, and apart from those the texture-coordinate pairs), compared with
-// the mesh at every draw: a few words a corner, no sums. So a mesh that
-// changes (a dent, a new material on a face) is rebuilt, one freed and
-// another made at the same address is never taken for the old one unless it
-// is the same in every value drawn, and coordinates that the race rewrites
-// every frame (sky drift, chrome) are sent again on their own without the
-// rest. Meshes not drawn for a while are dropped.
+// Each mesh's buffers keep weighted sums of everything they were made of
+// (the vertices' positions and normals, each polygon's corners, material and
+// face normal, and apart from those the texture-coordinate pairs), taken
+// again at every draw: one multiply and add a word. So a mesh that changes
+// (a dent, a new material on a face) is rebuilt, one freed and another made
+// at the same address is not taken for the old one unless it is the same in
+// every value drawn, and coordinates that the race rewrites every frame (sky
+// drift, chrome) are sent again on their own without the rest. Meshes not
+// drawn for a while are dropped.
 #pragma once
 #include <SDL_opengl.h>
 
@@ -41,23 +41,14 @@ struct MeshDraw {
   uint32_t indexCount;
 };
 
-// What a mesh's buffers were made of.
-struct MeshSnapshot {
+// What a mesh's buffers were made of: its counts and arrays, and two
+// weighted sums of its words (see gl_mesh_cache.cpp), one of everything but
+// the texture-coordinate pairs, one of those.
+struct MeshSums {
   int vertexCount = -1, polygonCount = -1;
   const void* vertices = nullptr;
   const void* polygons = nullptr;
-  struct Polygon {
-    int vertexCount;
-    const void* vertices;
-    const void* material;
-    bool hasUv0, hasUv1;
-    float face[3];
-  };
-  std::vector<uint64_t> shape;    // per vertex: position and normal as three words
-  std::vector<Polygon> polys;
-  std::vector<uint64_t> corners;  // the drawable polygons' corner addresses
-  std::vector<uint64_t> uvs;      // their first pairs, then their second pairs
-  std::vector<uint64_t> outside;  // shape of corners outside the mesh's vertices
+  uint64_t geometry = 0, uvs = 0;
 };
 
 struct MeshBuffers {
@@ -71,7 +62,7 @@ struct MeshBuffers {
   std::vector<MeshDraw> grouped;
   std::vector<MeshDraw> inOrder;
   // Built from:
-  MeshSnapshot snapshot;
+  MeshSums sums;
   std::vector<uint32_t> cornerVertex;  // each drawn corner's vertex in the buffer
   uint32_t vertexCount = 0;
   uint64_t lastFrame = 0;
