@@ -157,9 +157,9 @@ class GlRenderDevice : public RenderDevice {
   // projection.
   float ScreenDepth(float z) const;
   Matrix4 ScreenMatrix() const;
+  // Immediate geometry joins what is held back while its state is the same;
+  // otherwise what is held back is drawn first.
   void Immediate(GLenum mode, DrawKind kind, const MaterialState& m, const StreamVertex* vertices, size_t count);
-  // Sets up everything a draw needs but its vertices; false when it cannot
-  // be drawn. worldView: for fog, with 3D kinds.
   // What a draw needs set: its program, maps and GL state.
   struct DrawSetup {
     uint32_t key = 0;
@@ -189,6 +189,7 @@ class GlRenderDevice : public RenderDevice {
     uint32_t lights;  // in queueLights_
     uint32_t order;
   };
+  // The program, maps and GL state of a draw (world3d: in 3D, so fogged).
   DrawSetup Classify(const MaterialState& m, DrawKind kind, bool cull, bool depth, bool world3d, int lightCount) const;
   // Sets up everything a draw needs but its vertices; false when it cannot
   // be drawn.
