@@ -374,6 +374,54 @@ TEST_F(GlDrawPath, CoordinatesRewrittenEveryFrameShow) {
   }
 }
 
+TEST_F(GlDrawPath, FogFadesMapsAndSecondMapsAlike) {
+  // Far 100, fog from 50: a face at depth 80 keeps 0.4 of its colour. One
+  // with a map, one with a second map added, one lit with a specular colour.
+  auto texture = Quadrants();
+  ASSERT_TRUE(texture->Upload(device));
+  device->SetPerspective(1.0f, 1.0f, 1.0f, 100.0f);
+  FogSettings fog;
+  fog.r = 0;
+  fog.g = 0;
+  fog.b = 1;
+  fog.enabled = 1;
+  device->SetFog(&fog);
+  Material mapped, added, shiny;
+  mapped.SetShadeMode(0);
+  mapped.texture = texture.get();
+  added.SetShadeMode(0);
+  added.texture = texture.get();
+  added.texture2 = texture.get();
+  added.reserved = 2;
+  shiny.r = shiny.g = shiny.b = 0;
+  shiny.extra[0] = shiny.extra[1] = shiny.extra[2] = 1;  // white highlight only
+  DirectionalLight light;
+  light.world = Identity();
+  device->ClearLights();
+  device->AddLight(&light);
+  auto a = Grid(4, 1, 1, &mapped), b = Grid(4, 1, 1, &added), c = Grid(4, 1, 1, &shiny);
+  for (auto* m : {a.get(), b.get()})
+    for (int k = 0; k < 4; ++k) m->polygons[0].uv0[k] = m->polygons[0].uv1[k] = Vec2(0.25f, 0.25f);  // red
+  float x = -30;
+  for (auto* m : {a.get(), c.get(), b.get()}) {
+    Matrix4 at = Translation(x, 0, 80);
+    device->SetWorldMatrix(&at);
+    device->DrawMesh(m);
+    x += 30;
+  }
+  Image* frame = Grab();
+  device->SetFog(nullptr);
+  ASSERT_NE(frame, nullptr);
+  const float k = (100.0f - 80.0f) / 50.0f;
+  auto sx = [](float wx) { return int(320 + wx / 80 * 0.75f * 320); };
+  EXPECT_RGB_NEAR(At(frame, sx(-30), 240), 255 * k, 0, 255 * (1 - k), 2);
+  // The light shines along +z onto the face straight ahead of the eye: the
+  // half vector is the normal, a full highlight.
+  EXPECT_RGB_NEAR(At(frame, sx(0), 240), 255 * k, 255 * k, 255 * k + 255 * (1 - k), 2);
+  // Red and red added make 2, faded before the colour is clamped.
+  EXPECT_RGB_NEAR(At(frame, sx(30), 240), 255 * 2 * k, 0, 255 * (1 - k), 2);
+}
+
 TEST_F(GlDrawPath, AMeshMadeWhereAFreedOneLivedIsNotTakenForIt) {
   Material red, blue;
   Paint(&red, 1, 0, 0);
