@@ -31,9 +31,12 @@ int gJoystickCount = 0;
 bool KeyboardHookProc(const AppMessage& msg, void*) {
   PcKeyEvent key;
   if (!TranslateKeyMessage(msg, gKeyState, &key)) return false;
+  // A key the PC keyboard has not (a media key, a thirteenth function key)
+  // has scan code 0 and no virtual key: it goes through like any other, so
+  // the callback hears of it (scan byte 0 or 0x80, no character) and entry
+  // 0, which no reader looks at, holds it.
   int scan = key.scan & 0x7F;
   int vk = key.virtualKey & 0xFF;
-  if (scan == 0) return true;  // a key the PC keyboard has not: swallowed, nothing recorded
   if (key.release) {
     gKeyDownTable[scan] = 0;
     gKeyState[vk] &= 0x7F;

@@ -138,6 +138,7 @@ void PostAppMessage(const AppMessage& msg) {
     if (QuitQueued()) return;
   }
   Queue().push_back(msg);
+  Queue().back().posted = 1;
 }
 
 void PostQuitAppMessage() {
@@ -161,10 +162,25 @@ void FlushAppMessages() {
   Queue().clear();
 }
 
+int CountPendingKeyPresses(int sdlScancode) {
+  int count = 0;
+  for (const AppMessage& m : Queue())
+    if (m.type == kMsgKeyDown && m.scancode == sdlScancode && !m.posted) ++count;
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return count;
+  SDL_Event events[64];
+  int n = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN);
+  for (int i = 0; i < n; ++i)
+    if (events[i].key.keysym.scancode == sdlScancode) ++count;
+  return count;
+}
+
 void InstallQuitSignalHandlers() {
-  struct sigaction sa = {};
-  sa.sa_handler = OnQuitSignal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old = {};
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    struct sigaction sa = {};
+    sa.sa_handler = OnQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+  }
 }

@@ -31,6 +31,7 @@ struct AppMessage {
   int button = 0;     // 1 left, 2 middle, 3 right (SDL numbering) for button messages
   int x = 0, y = 0;   // window pixels for mouse messages
   uint32_t windowId = 0;
+  int posted = 0;     // 1 when the program posted it itself (PostAppMessage), 0 when it came from the system
 };
 
 // True when a message is waiting; nothing is removed.
@@ -60,7 +61,14 @@ using AppMessageHook = bool (*)(const AppMessage& msg, void* user);
 void AddAppMessageHook(AppMessageHook hook, void* user);
 void RemoveAppMessageHook(AppMessageHook hook, void* user);
 
-// SIGINT and SIGTERM post the quit message, like closing the window.
+// Presses of the key with that SDL scan code that have come from the system
+// but have not been dispatched yet (in our queue or still in SDL's).
+int CountPendingKeyPresses(int sdlScancode);
+
+// SIGINT, SIGTERM and SIGHUP (the terminal the game was started from has
+// closed) post the quit message, like closing the window, so the game ends
+// through its teardown and keeps the career. A signal the game was started
+// with ignored (nohup) stays ignored.
 void InstallQuitSignalHandlers();
 
 // Drops every queued message (tests).

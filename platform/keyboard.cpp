@@ -6,6 +6,12 @@
 
 #include "platform/events.h"
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+#include <dlfcn.h>
+#endif
+
 namespace {
 
 struct KeyEntry {
@@ -261,13 +267,73 @@ int ToAsciiStandIn(int virtualKey, int scan, const unsigned char* keyState, uint
   return 1;
 }
 
+namespace {
+
+// The lock keys as the X server has them. SDL learns them only from focus
+// and keymap notices, which do not come while the window has no focus (a
+// lock switched in another window during start-up, an X server without a
+// window manager), so the server is asked itself, over a short connection
+// of our own. libX11 is already loaded by SDL's X11 driver; nothing is
+// linked in for it.
+bool ReadX11Locks(bool* caps, bool* num) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0) return false;
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (!x11) return false;
+  using OpenDisplayFn = Display* (*)(const char*);
+  using CloseDisplayFn = int (*)(Display*);
+  using GetStateFn = Status (*)(Display*, unsigned int, XkbStatePtr);
+  using KeysymToModifiersFn = unsigned int (*)(Display*, KeySym);
+  auto openDisplay = reinterpret_cast<OpenDisplayFn>(dlsym(x11, "XOpenDisplay"));
+  auto closeDisplay = reinterpret_cast<CloseDisplayFn>(dlsym(x11, "XCloseDisplay"));
+  auto getState = reinterpret_cast<GetStateFn>(dlsym(x11, "XkbGetState"));
+  auto keysymToModifiers = reinterpret_cast<KeysymToModifiersFn>(dlsym(x11, "XkbKeysymToModifiers"));
+  bool ok = false;
+  if (openDisplay && closeDisplay && getState && keysymToModifiers) {
+    if (Display* display = openDisplay(nullptr)) {
+      XkbStateRec state;
+      std::memset(&state, 0, sizeof state);
+      if (getState(display, XkbUseCoreKbd, &state) == Success) {
+        // Num Lock is whichever modifier the keymap binds it to.
+        unsigned int numMask = keysymToModifiers(display, XK_Num_Lock);
+        *caps = (state.locked_mods & LockMask) != 0;
+        *num = numMask != 0 && (state.locked_mods & numMask) != 0;
+        ok = true;
+      }
+      closeDisplay(display);
+    }
+  }
+  dlclose(x11);
+  return ok;
+#else
+  (void)caps;
+  (void)num;
+  return false;
+#endif
+}
+
+}  // namespace
+
 bool ReadSystemKeyState(unsigned char* keyState) {
   if (!keyState) return false;
   std::memset(keyState, 0, 256);
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+  // SDL keeps the modifiers from what the display server has sent; take in
+  // what is waiting (on Wayland the focus with its modifiers), then ask the
+  // server itself where we can.
+  SDL_PumpEvents();
   SDL_Keymod mod = SDL_GetModState();
-  if (mod & KMOD_CAPS) keyState[kVkCapital] |= 0x01;
-  if (mod & KMOD_NUM) keyState[kVkNumLock] |= 0x01;
+  bool caps = (mod & KMOD_CAPS) != 0;
+  bool num = (mod & KMOD_NUM) != 0;
+  ReadX11Locks(&caps, &num);
+  // A lock press that has come in but not been dispatched is in the state
+  // already and will toggle the table again when the hook sees it: the
+  // table starts from the state before it.
+  if (CountPendingKeyPresses(SDL_SCANCODE_CAPSLOCK) & 1) caps = !caps;
+  if (CountPendingKeyPresses(SDL_SCANCODE_NUMLOCKCLEAR) & 1) num = !num;
+  if (caps) keyState[kVkCapital] |= 0x01;
+  if (num) keyState[kVkNumLock] |= 0x01;
   if (mod & KMOD_SHIFT) keyState[kVkShift] |= 0x80;
   if (mod & KMOD_CTRL) keyState[kVkControl] |= 0x80;
   if (mod & KMOD_ALT) keyState[kVkMenu] |= 0x80;

@@ -91,6 +91,10 @@ bool TranslateKeyMessage(const AppMessage& msg, const unsigned char* keyState, P
 int ToAsciiStandIn(int virtualKey, int scan, const unsigned char* keyState, uint16_t* chars);
 
 // Loads the toggles and held modifiers that the system knows (Caps Lock, Num
-// Lock, Shift, Control, Alt) into a cleared 256-entry table. Returns false,
-// with the table all zero, when there is no keyboard state to read.
+// Lock, Shift, Control, Alt) into a cleared 256-entry table. The locks come
+// from the display server itself where it can be asked (X11), so they are
+// right before the window has ever had the focus; lock presses that are
+// still waiting to be dispatched are left out, as the hook counts them when
+// it sees them. Returns false, with the table all zero, when there is no
+// keyboard state to read (no video).
 bool ReadSystemKeyState(unsigned char* keyState);

@@ -1,13 +1,12 @@
 #include "race/career.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "engine/timer.h"
+#include "platform/file_replace.h"
+#include "platform/system.h"
 
 CareerState* gCareerState = nullptr;
 
@@ -91,6 +90,20 @@ const char kNewPlayerName[] = "N.N.";
 const char kCleanDiary[] = "Crime Diary: Your police file is still clean";
 const char kSaveFileName[] = "racing.inf";
 
+// argv[0] holds the program's path in a buffer of 260 bytes, so the path of
+// a program installed deeper arrives cut after this many characters.
+constexpr size_t kArgumentPathChars = 259;
+
+// The program's own path, whole: a path cut short by the argument buffer
+// would put the data file in a folder above the program's.
+std::string WholeProgramPath(const char* programPath) {
+  std::string path(programPath);
+  if (path.size() < kArgumentPathChars) return path;
+  std::string full = ModulePath();
+  if (full.size() > path.size() && full.compare(0, path.size(), path) == 0) return full;
+  return path;
+}
+
 }  // namespace
 
 CareerState::CareerState(const char* programPath) {
@@ -103,14 +116,15 @@ CareerState::CareerState(const char* programPath) {
   if (!programPath) return;
 
   // The save file lies in the program's folder.
+  const std::string program = WholeProgramPath(programPath);
   size_t folder = 0;
-  for (size_t i = 0; programPath[i]; ++i)
-    if (programPath[i] == '/' || programPath[i] == '\\') folder = i + 1;
+  for (size_t i = 0; i < program.size(); ++i)
+    if (program[i] == '/' || program[i] == '\\') folder = i + 1;
   if (folder + sizeof kSaveFileName > sizeof savePath) {
-    WriteLine(std::string("The program's folder is too deep for the data file: ") + programPath);
+    WriteLine("The program's folder is too deep for the data file: " + program);
     return;
   }
-  std::memcpy(savePath, programPath, folder);
+  std::memcpy(savePath, program.data(), folder);
   std::memcpy(savePath + folder, kSaveFileName, sizeof kSaveFileName);
 
   WriteLine(std::string("Opening data file: ") + savePath);
@@ -258,33 +272,15 @@ void CareerState::Save() {
   uint8_t image[kCareerSaveSize];
   WriteImage(image);
 
-  // The new career goes to a file of its own in the same folder, which then
-  // replaces the old one in one step: a failed save leaves the old file.
-  const std::string target(savePath);
-  const std::string temp = target + ".tmp";
-  bool ok = false;
-  int err = 0;
-  if (FILE* f = std::fopen(temp.c_str(), "wb")) {
-    ok = std::fwrite(image, 1, sizeof image, f) == sizeof image;
-    ok = std::fflush(f) == 0 && ok;
-    if (ok) fsync(fileno(f));
-    if (!ok) err = errno;
-    if (std::fclose(f) != 0 && ok) {
-      ok = false;
-      err = errno;
-    }
-    if (ok && std::rename(temp.c_str(), target.c_str()) != 0) {
-      ok = false;
-      err = errno;
-    }
-    if (!ok) std::remove(temp.c_str());
-  } else {
-    err = errno;
-  }
-  if (ok)
+  // The new career replaces the old file in one step (through a file of its
+  // own beside it), so a save that fails leaves the previous career whole;
+  // a read-only file is left alone, and a link keeps pointing at the file
+  // that now holds the new career.
+  std::string reason;
+  if (ReplaceFileContents(savePath, image, sizeof image, &reason))
     WriteLine("Done writing data file.");
   else
-    WriteLine("Unable to write data file: " + target + " (" + std::strerror(err) + ")");
+    WriteLine(std::string("Unable to write data file: ") + savePath + " (" + reason + ")");
 }
 
 HallOfFameEntry* CareerState::HallOfFameEntryAt(int group, int place) {

@@ -38,8 +38,10 @@ inline constexpr uint32_t CityUnlockBit(int city) { return 0x10000u << city; }
 class CareerState {
  public:
   // Loads the save file that lies beside the program (programPath is the
-  // program's own path), or makes a new career. Without a path the record
-  // stays uninitialised and is never saved.
+  // program's own path; one cut short by the 260-byte argument buffer is
+  // taken whole from the running program), or makes a new career. Without a
+  // path, or when the folder and "racing.inf" come to more than 512
+  // characters, the record stays uninitialised and is never saved.
   explicit CareerState(const char* programPath);
   // Saves.
   ~CareerState();
@@ -47,7 +49,9 @@ class CareerState {
   CareerState& operator=(const CareerState&) = delete;
 
   // Writes the save file. The old file is replaced only once the new one
-  // is complete, so a failed save never loses the previous career.
+  // is complete and on the disk, so a failed save never loses the previous
+  // career; a read-only file is left as it is, and when "racing.inf" is a
+  // symbolic link the file it points to gets the new career.
   void Save();
 
   int32_t GetController() const { return controller; }

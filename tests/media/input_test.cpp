@@ -95,6 +95,31 @@ TEST_F(InputTest, CursorAndKeypadShareOneEntry) {
   EXPECT_EQ(keyboard.keyTable[0x48], 0);
 }
 
+// Keys the PC keyboard has not (SDL's F13 and Mute, USB usages 104 and 127)
+// still reach the callback, as scan code 0 with no character, and are
+// swallowed like the others.
+TEST_F(InputTest, AKeyWithoutAPcScanCodeStillCallsBack) {
+  Keyboard keyboard;
+  keyboard.SetCharCallback(Record);
+  AddAppMessageHook(Witness, nullptr);
+  for (int sdlScancode : {104, 127}) {
+    AppMessage key;
+    key.type = kMsgKeyDown;
+    key.scancode = sdlScancode;
+    DispatchAppMessage(key);
+    EXPECT_EQ(keyboard.keyTable[0], 1) << sdlScancode;
+    key.type = kMsgKeyUp;
+    DispatchAppMessage(key);
+    EXPECT_EQ(keyboard.keyTable[0], 0) << sdlScancode;
+  }
+  RemoveAppMessageHook(Witness, nullptr);
+  EXPECT_EQ(gSeen, 0);
+  const std::vector<std::pair<int, int>> expected = {{0x00, 0}, {0x80, 0}, {0x00, 0}, {0x80, 0}};
+  EXPECT_EQ(gCalls, expected);
+  // The keys the game reads are untouched by them.
+  for (int i = 1; i < 256; ++i) EXPECT_EQ(keyboard.keyTable[i], 0) << i;
+}
+
 TEST_F(InputTest, KeysAreSwallowedWhileAKeyboardExists) {
   AddAppMessageHook(Witness, nullptr);
   Key(0x1E, false);

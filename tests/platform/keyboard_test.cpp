@@ -108,4 +108,20 @@ TEST(ReadSystemKeyState, WithoutVideoAllZero) {
   for (unsigned char b : state) ASSERT_EQ(b, 0);
 }
 
+// Only presses that came from the system are waiting to be counted again:
+// one the program posted itself (scripted input) is in no system state.
+TEST(CountPendingKeyPresses, CountsOnlyWhatTheSystemSent) {
+  FlushAppMessages();
+  const int sdlCapsLock = 57;
+  AppMessage press = MakeKeyMessage(0x3A, false);
+  ASSERT_EQ(press.scancode, sdlCapsLock);
+  PostAppMessage(press);
+  EXPECT_EQ(CountPendingKeyPresses(sdlCapsLock), 0);
+  AppMessage msg;
+  ASSERT_TRUE(PollAppMessage(&msg));
+  EXPECT_EQ(msg.posted, 1);
+  EXPECT_EQ(msg.scancode, sdlCapsLock);
+  FlushAppMessages();
+}
+
 }  // namespace

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -236,27 +241,147 @@ TEST_F(CareerTest, ValidOptionsAreKept) {
   EXPECT_EQ(ReadFile(save), v);
 }
 
-TEST_F(CareerTest, FailedSaveKeepsThePreviousCareer) {
-  {
-    CareerState career(program.c_str());
-    career.day = 5;
-  }
-  const std::vector<uint8_t> before = ReadFile(save);
-  ASSERT_EQ(before.size(), 2747u);
-  // The temporary file cannot be made: a folder is in its place.
+// Everything in the save file's folder, by name.
+std::set<std::string> FolderNames(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+std::filesystem::perms PermsOf(const std::string& path) {
+  return std::filesystem::status(path).permissions() & std::filesystem::perms::mask;
+}
+
+// Saves a career whose day is `day`; returns what the save wrote.
+std::string SaveDay(const std::string& program, int day) {
+  CareerState career(program.c_str());
+  career.day = day;
+  testing::internal::CaptureStdout();
+  career.Save();
+  std::string out = testing::internal::GetCapturedStdout();
+  career.notInitialised = 1;  // no second save on the way out
+  return out;
+}
+
+int32_t DayOf(const std::vector<uint8_t>& file) {
+  if (file.size() != 2747) return -1;
+  return int32_t(file[2484] | (file[2485] << 8) | (file[2486] << 16) | (uint32_t(file[2487]) << 24));
+}
+
+// A leftover temporary file or folder of the old fixed name is no reason to
+// skip a save: each save makes a temporary file of its own, and leaves none.
+TEST_F(CareerTest, LeftoverTemporaryFilesDoNotBlockTheSave) {
+  ASSERT_TRUE(dir.Write("racing.inf.tmp", {1, 2, 3}));
+  std::string out = SaveDay(program, 5);
+  EXPECT_NE(out.find("Done writing data file."), std::string::npos) << out;
+  EXPECT_EQ(DayOf(ReadFile(save)), 5);
+  std::filesystem::remove(save + ".tmp");
   std::filesystem::create_directory(save + ".tmp");
+  out = SaveDay(program, 6);
+  EXPECT_NE(out.find("Done writing data file."), std::string::npos) << out;
+  EXPECT_EQ(DayOf(ReadFile(save)), 6);
+  EXPECT_EQ(FolderNames(dir.path()), (std::set<std::string>{"racing.inf", "racing.inf.tmp"}));
+}
+
+TEST_F(CareerTest, AReadOnlyFileIsLeftUnchanged) {
+  SaveDay(program, 5);
+  const std::vector<uint8_t> before = ReadFile(save);
+  std::filesystem::permissions(save, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
+  std::string out = SaveDay(program, 6);
+  EXPECT_NE(out.find("Unable to write data file: " + save + " (Permission denied)"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Done writing data file."), std::string::npos) << out;
+  EXPECT_EQ(ReadFile(save), before);
+  EXPECT_EQ(PermsOf(save), std::filesystem::perms(0444));
+  EXPECT_EQ(FolderNames(dir.path()), std::set<std::string>{"racing.inf"});
+}
+
+TEST_F(CareerTest, ASaveKeepsTheFilesPermissions) {
+  SaveDay(program, 5);
+  std::filesystem::permissions(save, std::filesystem::perms(0640));
+  SaveDay(program, 6);
+  EXPECT_EQ(DayOf(ReadFile(save)), 6);
+  EXPECT_EQ(PermsOf(save), std::filesystem::perms(0640));
+  // A new file gets what a plain new file would get, not the temporary
+  // file's owner-only permissions.
+  std::filesystem::remove(save);
+  const mode_t mask = umask(022);
+  SaveDay(program, 7);
+  umask(mask);
+  EXPECT_EQ(PermsOf(save), std::filesystem::perms(0644));
+}
+
+// "racing.inf" as a link to a file elsewhere (the career kept on another
+// disk): the link stays, and the file it points to gets the new career.
+TEST_F(CareerTest, ASymbolicLinkKeepsItsLinkAndItsTargetGetsTheCareer) {
+  ScratchFolder elsewhere;
+  const std::string target = elsewhere.File("career.bin");
+  SaveDay(program, 5);
+  std::filesystem::rename(save, target);
+  std::filesystem::create_symlink(target, save);
   {
     CareerState career(program.c_str());
-    EXPECT_EQ(career.day, 5);
+    EXPECT_EQ(career.day, 5);  // read through the link
     career.day = 6;
-    testing::internal::CaptureStdout();
-    career.Save();
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("Unable to write data file: " + save), std::string::npos) << out;
-    EXPECT_EQ(out.find("Done writing data file."), std::string::npos) << out;
-    career.notInitialised = 1;
   }
+  EXPECT_TRUE(std::filesystem::is_symlink(save));
+  EXPECT_EQ(std::filesystem::read_symlink(save), target);
+  EXPECT_EQ(DayOf(ReadFile(target)), 6);
+  EXPECT_EQ(FolderNames(elsewhere.path()), std::set<std::string>{"career.bin"});
+  EXPECT_EQ(FolderNames(dir.path()), std::set<std::string>{"racing.inf"});
+
+  // A relative link, through a second link, to a file not there yet.
+  std::filesystem::remove(save);
+  std::filesystem::remove(target);
+  std::filesystem::create_directory(dir.File("saves"));
+  std::filesystem::create_symlink("saves/link2", save);
+  std::filesystem::create_symlink("career.bin", dir.File("saves/link2"));
+  SaveDay(program, 7);
+  EXPECT_TRUE(std::filesystem::is_symlink(save));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("saves/link2")));
+  EXPECT_EQ(DayOf(ReadFile(dir.File("saves/career.bin"))), 7);
+  EXPECT_EQ(FolderNames(dir.File("saves")), (std::set<std::string>{"career.bin", "link2"}));
+}
+
+TEST_F(CareerTest, FailedSavesKeepThePreviousCareerAndLeaveNoTemporaryFile) {
+  SaveDay(program, 5);
+  const std::vector<uint8_t> before = ReadFile(save);
+  ASSERT_EQ(DayOf(before), 5);
+
+  // The disk refuses the bytes (here a file-size limit below the save's
+  // size): the temporary file goes again.
+  struct sigaction ignore = {}, old = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &old);
+  struct rlimit limit, small;
+  getrlimit(RLIMIT_FSIZE, &limit);
+  small = limit;
+  small.rlim_cur = 1000;
+  setrlimit(RLIMIT_FSIZE, &small);
+  std::string out = SaveDay(program, 6);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  sigaction(SIGXFSZ, &old, nullptr);
+  EXPECT_NE(out.find("Unable to write data file: " + save + " (File too large)"), std::string::npos) << out;
   EXPECT_EQ(ReadFile(save), before);
+  EXPECT_EQ(FolderNames(dir.path()), std::set<std::string>{"racing.inf"});
+
+  // Something that is not a file in its place: left alone.
+  ScratchFolder other;
+  const std::string otherProgram = other.File("kestrelrun");
+  std::filesystem::create_directory(other.File("racing.inf"));
+  out = SaveDay(otherProgram, 6);
+  EXPECT_NE(out.find("Unable to write data file: " + other.File("racing.inf") + " (Is a directory)"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(FolderNames(other.path()), std::set<std::string>{"racing.inf"});
+
+  // A link that points at itself.
+  std::filesystem::remove(other.File("racing.inf"));
+  std::filesystem::create_symlink("racing.inf", other.File("racing.inf"));
+  out = SaveDay(otherProgram, 6);
+  EXPECT_NE(out.find("Unable to write data file: "), std::string::npos) << out;
+  EXPECT_TRUE(std::filesystem::is_symlink(other.File("racing.inf")));
+  EXPECT_EQ(FolderNames(other.path()), std::set<std::string>{"racing.inf"});
 }
 
 TEST_F(CareerTest, SaveWritesItsLines) {
@@ -281,6 +406,23 @@ TEST(CareerPath, WhereTheSaveFileLies) {
     EXPECT_STREQ(career.savePath, c.savePath);
     career.notInitialised = 1;  // nothing is written here
   }
+}
+
+// The folder and "racing.inf" may take up to 512 characters, well past the
+// 260 of the argument buffer.
+TEST(CareerPath, AFolderUpTo512CharactersIsKept) {
+  for (size_t folderChars : {size_t(300), size_t(502)}) {
+    const std::string folder = "/" + std::string(folderChars - 2, 'd') + "/";
+    ASSERT_EQ(folder.size(), folderChars);
+    const std::string program = folder + "kestrelrun";
+    CareerState career(program.c_str());
+    EXPECT_EQ(career.notInitialised, 0) << folderChars;
+    EXPECT_EQ(std::string(career.savePath), folder + "racing.inf");
+    career.notInitialised = 1;  // the folder is not there: nothing is written
+  }
+  const std::string tooDeep = "/" + std::string(501, 'd') + "/kestrelrun";  // 513 with "racing.inf"
+  CareerState career(tooDeep.c_str());
+  EXPECT_EQ(career.notInitialised, 1);
 }
 
 TEST(CareerPath, NoPathOrTooDeepAFolderLeavesTheCareerUninitialised) {
