@@ -4,6 +4,7 @@
 
 #include "engine/camera.h"
 #include "engine/render_device.h"
+#include "engine/texture.h"
 #include "engine/timer.h"
 #include "engine/video_driver.h"
 #include "frontend/placeholder_screen.h"
@@ -11,6 +12,9 @@
 #include "media/application.h"
 #include "media/input.h"
 #include "media/sound.h"
+#include "menu/bitmap_font.h"
+#include "menu/font_set.h"
+#include "menu/menu_pointer.h"
 #include "menu/screen_id.h"
 #include "platform/system.h"
 #include "race/career.h"
@@ -26,15 +30,36 @@ void WriteLine(const char* text) {
 class GameServices : public ScreenLoopServices {
  public:
   RenderDevice* device = nullptr;
+  BitmapFont* fonts[FontSlotCount] = {};
+  MenuPointer* pointer = nullptr;
 
   void ResetTextureStore() override {
     if (device && device->textureManager) device->textureManager->ReleaseAll();
   }
-  void UploadFont(int) override {}
-  void UploadPointer() override {}
+  void UploadFont(int slot) override {
+    if (slot >= 0 && slot < FontSlotCount && fonts[slot] && fonts[slot]->texture)
+      fonts[slot]->texture->Upload(device);
+  }
+  void UploadPointer() override {
+    if (pointer) pointer->Upload(device);
+  }
   int NetworkMode() override { return gCareerState ? gCareerState->networkMode : 0; }
   void PlayRaceEnterSound() override { GetSoundSlot(SlotRaceEnter)->Play(); }
   void WriteLine(const char* text) override { ::WriteLine(text); }
+};
+
+// A font that cannot be built ends the program; one whose texture the device
+// refuses ends the start-up.
+bool StartFont(BitmapFont& font, RenderDevice* device, const char* initFailed, const char* uploadFailed) {
+  if (font.IsInvalid()) FatalError("%s", initFailed);
+  if (font.texture->Upload(device)) return true;
+  WriteLine(uploadFailed);
+  return false;
+}
+
+// gDebugFont points at a font of this start-up only while it lasts.
+struct DebugFontScope {
+  ~DebugFontScope() { gDebugFont = nullptr; }
 };
 
 // How long a screen that is not drawn yet shows its black frames.
@@ -65,6 +90,33 @@ int Application::Main() {
   device->SetDisplayMode(640, 480);
   PresentBlackFrame(device);
 
+  // The four fonts, each uploaded as soon as it is built, then the pointer.
+  DebugFontScope debugFontScope;
+  BitmapFont debugFont(kDebugFont.path, kDebugFont.chars, kDebugFont.spaceWidth, kDebugFont.spacing);
+  if (!StartFont(debugFont, device, "[FONT: Init failed]", "Font upload failed.")) return 0;
+  gDebugFont = &debugFont;
+  BitmapFont smallMenuFont(kSmallMenuFont.path, kSmallMenuFont.chars, kSmallMenuFont.spaceWidth,
+                           kSmallMenuFont.spacing);
+  if (!StartFont(smallMenuFont, device, "[FONT: Init failed]", "Font upload failed.")) return 0;
+  BitmapFont largeDisplayFont(kLargeDisplayFont.path, kLargeDisplayFont.chars, kLargeDisplayFont.spaceWidth,
+                              kLargeDisplayFont.spacing);
+  if (!StartFont(largeDisplayFont, device, "[Font: Cannot upload the leet font]", "Leet font's upload failed."))
+    return 0;
+  BitmapFont technoFont(kTechnoFont.path, kTechnoFont.chars, kTechnoFont.spaceWidth, kTechnoFont.spacing);
+  if (!StartFont(technoFont, device, "[Font: Cannot upload the techno font]", "Techno font's upload failed."))
+    return 0;
+  PresentBlackFrame(device);
+  MenuPointer pointer;
+  if (pointer.invalid) {
+    WriteLine("Pointer init error.");
+    return 0;
+  }
+  pointer.Upload(device);
+  if (pointer.invalid) {
+    WriteLine("Pointer upload error.");
+    return 0;
+  }
+
   // The sound list, then the input objects (none of them is tested).
   SetSoundsEnabled(1);
   Keyboard keyboard;
@@ -72,6 +124,8 @@ int Application::Main() {
   Joystick joystick;
 
   PresentBlackFrame(device);
+  pointer.mouse = &mouse;
+  pointer.scale = 1.0f;
 
   // The thirteen screens, in order of construction.
   PlaceholderScreen credits(ScreenMainMenu, kPlaceholderMs);
@@ -96,6 +150,8 @@ int Application::Main() {
 
   GameServices services;
   services.device = device;
+  BitmapFont* fonts[FontSlotCount] = {&debugFont, &smallMenuFont, &largeDisplayFont, &technoFont};
+  services.pointer = &pointer;
 
   // The screen loop, from the title screen on.
   ScreenLoop loop;
@@ -105,12 +161,17 @@ int Application::Main() {
   ScreenBase* screens[ScreenSlotCount] = {&credits,   &title,      &mainMenu,      &mostWanted,     &options,
                                           &carSelect, &lobby,      &citySelect,    &race,           &developerLogo,
                                           &publisherLogo, &difficulty, &statistics};
-  for (int i = 0; i < ScreenSlotCount; ++i) loop.screens[i] = screens[i];
+  for (int i = 0; i < ScreenSlotCount; ++i) {
+    screens[i]->pointer = &pointer;
+    loop.screens[i] = screens[i];
+  }
+  for (int i = 0; i < FontSlotCount; ++i) loop.fonts[i] = services.fonts[i] = fonts[i];
   loop.screenId = ScreenTitle;
   loop.quitFlag = 0;
   loop.Run();
 
-  // Teardown: the device, then the driver that gave it.
+  // Teardown: the pointer's textures, the device, then the driver that gave it.
+  pointer.Release(device);
   device->Shutdown();
   delete videoDriver;
   // The career: its destructor saves it.
@@ -119,7 +180,7 @@ int Application::Main() {
     gCareerState = nullptr;
   }
   // The sounds. The camera, the screens, then the joystick, the mouse and
-  // the keyboard go as the scope ends, in that order.
+  // the keyboard, the pointer and the fonts go as the scope ends, in that order.
   SetSoundsEnabled(0);
   return 0;
 }

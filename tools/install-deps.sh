@@ -1,9 +1,18 @@
 #!/bin/bash
 # Installs the Debian packages the game and its tests need, where missing.
 set -euo pipefail
-pkgs=(build-essential cmake pkg-config libsdl2-dev zlib1g-dev libpng-dev libjpeg-dev
-      libgl-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0 libgtest-dev espeak-ng
-      libx11-dev xvfb xdotool)
+pkgs=(
+  build-essential cmake pkg-config
+  libsdl2-dev zlib1g-dev libpng-dev libjpeg-dev
+  libgl-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0
+  libgtest-dev
+  espeak-ng
+  libx11-dev
+  xvfb
+  xdotool
+  libfreetype-dev
+  fonts-dejavu-core
+)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -29,6 +29,7 @@ void AddConfigData(DataSet& data);   // car tuning, tracks, track AI
 void AddPictureData(DataSet& data);  // pictures, fonts, pointer, backgrounds
 void AddModelData(DataSet& data);    // 3DS models
 void AddSoundData(DataSet& data);    // sound list, samples, music
+void AddFontData(DataSet& data);     // font strips, the mouse pointer, the menu icons
 
 // Writes the four archives into the folder; false (with a line on standard
 // error) when one cannot be written.

@@ -14,5 +14,6 @@ int main(int argc, char** argv) {
   AddPictureData(data);
   AddModelData(data);
   AddSoundData(data);
+  AddFontData(data);
   return WriteDataSet(data, argv[1]) ? 0 : 1;
 }
