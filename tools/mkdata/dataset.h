@@ -30,6 +30,7 @@ void AddPictureData(DataSet& data);  // pictures, fonts, pointer, backgrounds
 void AddModelData(DataSet& data);    // 3DS models
 void AddSoundData(DataSet& data);    // sound list, samples, music
 void AddFontData(DataSet& data);     // font strips, the mouse pointer, the menu icons
+void AddHeistData(DataSet& data);    // the in-game icons of the message panel
 
 // Writes the four archives into the folder; false (with a line on standard
 // error) when one cannot be written.

@@ -15,5 +15,6 @@ int main(int argc, char** argv) {
   AddModelData(data);
   AddSoundData(data);
   AddFontData(data);
+  AddHeistData(data);
   return WriteDataSet(data, argv[1]) ? 0 : 1;
 }
