@@ -181,8 +181,14 @@ void CarTuning::ApplyLine(const char* line, int length) {
     case 'S': curve = S; break;
     default: return;
   }
+  const float value = scalar ? ParseFloat(line + 4) : (length > 6 ? ParseFloat(line + 6) : 0.0f);
+  // A number beyond the float range would carry an infinity into the cars'
+  // motion: such a line keeps the value the tuning had.
+  if (!std::isfinite(value) || std::fabs(value) >= FLT_MAX) {
+    WriteLine(std::string("Car tuning \"") + path + "\": the value of \"" + line + "\" is out of range and is ignored.");
+    return;
+  }
   if (scalar) {
-    const float value = ParseFloat(line + 4);
     scalar[set] = value;
     if (key == 'O') {
       char text[64];
@@ -195,7 +201,6 @@ void CarTuning::ApplyLine(const char* line, int length) {
   const int point = line[3] - '1';
   const char coordinate = line[4];
   if (coordinate != 'x' && coordinate != 'y') return;
-  const float value = length > 6 ? ParseFloat(line + 6) : 0.0f;
   if (coordinate == 'x')
     curve[set][point].x = value;
   else

@@ -99,11 +99,7 @@ std::string GameFolder(const std::string& name, const std::vector<std::string>& 
   for (const char* file : {"kestrelrun", "d3d.vd"})
     fs::copy_file(std::string(KR_GAME_TEST_DIR) + "/" + file, dir + "/" + file, fs::copy_options::overwrite_existing);
   DataSet data;
-  for (const char* a : {"vk.dat", "zd.dat", "vk.cnf", "menufx.dat"}) data.Get(a);
-  AddConfigData(data);
-  AddPictureData(data);
-  AddModelData(data);
-  AddSoundData(data);
+  AddDemoData(data);
   SetDataFolder(KR_BIN_DIR);
   for (const std::string& path : members) {
     std::vector<uint8_t> bytes;
