@@ -21,6 +21,7 @@
 #include "menu/screen_id.h"
 #include "platform/system.h"
 #include "race/career.h"
+#include "race/race_resources.h"
 #include "race/sound_list.h"
 
 namespace {
@@ -101,10 +102,16 @@ int Application::Main() {
     return 0;
   }
 
-  // The race resources are preloaded here, while the splash shows; whatever
-  // the preload answers, the splash goes before anything else is built.
+  // The race's models and textures, once for the whole run, while the splash
+  // shows (a quit message during the loading ends the game here too). The
+  // splash goes as soon as the loading is over, whatever it answered.
+  const int preloaded = PreloadRaceResources();
   splash->Hide();
   delete splash;
+  if (preloaded != kPreloadDone) {
+    ShowErrorBox("Unable to access game data,\nplease reinstall.");
+    return 0;
+  }
 
   // The video device, from the plug-in beside the program. A plug-in that
   // gives no device is refused like one that does not open.
@@ -210,5 +217,6 @@ int Application::Main() {
   // the keyboard, the pointer and the fonts go as the scope ends, in that
   // order, and the GUI library last of all.
   SetSoundsEnabled(0);
+  ReleaseRaceResources();
   return 0;
 }

@@ -41,6 +41,13 @@ constexpr int kProbe = 4343;
 // Runs at dispatch inside the screen loop, when start-up is over.
 bool Probe(const AppMessage& msg, void*) {
   if (msg.type != kMsgOther || msg.x != kProbe) return false;
+  // Start-up pumps messages while it loads the race: the probe waits on the
+  // queue until the fonts are there.
+  if (!gDebugFont) {
+    PostAppMessage(msg);
+    return true;
+  }
+  PostQuitAppMessage();
   ++gSeen.calls;
   gSeen.debugFont = gDebugFont && !gDebugFont->IsInvalid();
   if (gSeen.debugFont) {
@@ -62,7 +69,6 @@ TEST(GameMenuStartUp, FontsAndPointerAreBuiltAndUploadedWithoutABox) {
   probe.type = kMsgOther;
   probe.x = kProbe;
   PostAppMessage(probe);
-  PostQuitAppMessage();
   Application app;
   app.argv = SplitCommandLine(&app.argc, "");
   testing::internal::CaptureStdout();

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "menu/bitmap_font.h"
 #include "media/application.h"
 #include "media/data_path.h"
 #include "platform/events.h"
@@ -244,6 +245,13 @@ constexpr int kSplashProbe = 5150;
 
 bool SplashProbe(const AppMessage& msg, void*) {
   if (msg.type != kMsgOther || msg.x != kSplashProbe) return false;
+  // Start-up pumps messages while it loads the race: the probe waits on the
+  // queue until the fonts are built, which comes after the splash.
+  if (!gDebugFont) {
+    PostAppMessage(msg);
+    return true;
+  }
+  PostQuitAppMessage();
   ++gSplashSeen.calls;
   gSplashSeen.shows = SplashSurfaceShows();
   gSplashSeen.onScreen = SplashSurfaceOnScreen();
@@ -261,7 +269,6 @@ TEST(GameSplash, ShownDuringStartUpAndGoneBeforeTheFirstScreen) {
   probe.type = kMsgOther;
   probe.x = kSplashProbe;
   PostAppMessage(probe);
-  PostQuitAppMessage();
   int before = SplashSurfaceShows();
   Application app;
   app.argv = SplitCommandLine(&app.argc, "");

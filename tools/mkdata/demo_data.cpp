@@ -9,4 +9,5 @@ void AddDemoData(DataSet& data) {
   AddVehicleData(data);
   AddSplashData(data);
   AddHeistData(data);
+  AddRoadData(data);
 }
