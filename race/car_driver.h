@@ -110,3 +110,6 @@ float SteerSide(const Vec3& p, const Vec3& f, const Vec3& t);
 float MouseSteer(int pointerX);
 // The engine sample's frequency at speed v (units per step).
 int EngineFrequency(float v);
+// The police radio line (0..6) for the player's distance: never the line
+// played last.
+int PoliceRadioLine(float playerDistance, int lastLine);

@@ -4,11 +4,7 @@
 
 #include "race/car_driver.h"
 
-int gBlockCount = kRaceBlockCount;
-int gLanePositionCount = kRaceBlockCount * kLanePointsPerBlock;
 int gViewDistance = 420;
-float gRaceRandomFloatState = 2.52f;
-int32_t gRaceRandomSeed = 0;
 int gRespawnLevel = 1;
 int gPoliceChase = 1;
 int gRaceControlsLocked = 0;
@@ -21,39 +17,17 @@ int gRaceQuitting = 0;
 int gShowAllBlocks = 0;
 Car* gRaceCars[kRaceCarSlots] = {};
 CarDriver* gCarDrivers[kRaceCarSlots] = {};
-TrackBlock* gTrackBlocks[kRaceBlockCount] = {};
 float gPlayerCarValue = 0.0f;
 float gPlayerCarDamage = 0.0f;
 float gCameraDistanceScale = 1.0f;
 int gCameraMode = 0;
-TrackAiConfig* gTrackAiConfig = nullptr;
-float gTrackLength = 0.0f;
 int gLastPoliceLineTime = 0;
 int gLastPoliceRadioTime = 0;
 int gLastPoliceRadioLine = 0;
+Scene* gRaceScene = nullptr;
+Camera* gRaceCamera = nullptr;
 
 int GetViewDistance() { return gViewDistance; }
-
-void SetRaceRandomFloatState(float state) { gRaceRandomFloatState = state; }
-
-float NextRaceRandomFloat() {
-  double x = std::fmod(double(gRaceRandomFloatState), 100.0) * 1.7313768;
-  gRaceRandomFloatState = float(x);
-  double r = std::fmod(x, 1.0);
-  // A state that has gone bad (NaN or infinity from outside) is put back
-  // on its start rather than spreading through the race.
-  if (std::isnan(r)) {
-    gRaceRandomFloatState = 2.52f;
-    return 0.0f;
-  }
-  return float(r);
-}
-
-int NextRaceRandom() {
-  uint32_t s = uint32_t(gRaceRandomSeed) * 214013u + 2531011u;
-  gRaceRandomSeed = int32_t(s);
-  return int((s >> 16) & 0x7FFF);
-}
 
 int GetRaceFrameCount() { return gRaceFrameCount; }
 
@@ -63,7 +37,6 @@ int GetCurrentCarSlot() { return gCurrentCarSlot; }
 
 void SetCurrentCarSlot(int slot) { gCurrentCarSlot = slot; }
 
-int GetBlockCount() { return gBlockCount; }
 
 float LaneChooserSlotSpeed(int slot) {
   CarDriver* d = GetCarDriver(slot);
@@ -71,6 +44,8 @@ float LaneChooserSlotSpeed(int slot) {
 }
 
 int LaneChooserDividerHere() {
-  // The blocks' dividers come with the track; until a track is laid there is none.
-  return 0;
+  CarDriver* d = GetCarDriver(gCurrentCarSlot);
+  if (!d || d->block < 0 || d->block >= gBlockCount) return 0;
+  TrackBlock* b = gTrackBlocks[d->block];
+  return b && b->divider ? 1 : 0;
 }

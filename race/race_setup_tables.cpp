@@ -86,16 +86,3 @@ int TruncSaturate(double v) {
   return int(v);
 }
 
-bool RaceSeedsFromTrackSeed(float r, float* floatState, int32_t* seed) {
-  if (!(r >= 0.0f)) return false;
-  *floatState = r;
-  *seed = int32_t(uint32_t(TruncSaturate(double(r) * 1111.1)) & 0xFFFFu);
-  return true;
-}
-
-void RaceSeedsFromClock(int64_t elapsedMs, uint64_t cycles, float* floatState, int32_t* seed) {
-  float f = float(double(elapsedMs) * 0.00011131);
-  if (f < 0.0f || f > 999999.0f) f = 2.52f;
-  *floatState = f;
-  *seed = int32_t(cycles & 0xFFFFu);
-}

@@ -57,14 +57,6 @@ struct SlotStart {
 // direction: the driver's direction before placement.
 SlotStart StartPlacement(int slot, int direction, float start, float defaultDistance, int policeChase);
 
-// Race seeds from a track file's seed R (R >= 0): the float state is R and
-// the integer seed the low 16 bits of trunc(R x 1111.1). False for R < 0
-// (seed from the clock instead).
-bool RaceSeedsFromTrackSeed(float r, float* floatState, int32_t* seed);
-// Race seeds from the clock: elapsed ms x 0.00011131 (2.52 when below 0 or
-// above 999999), and the low 16 bits of the cycle counter.
-void RaceSeedsFromClock(int64_t elapsedMs, uint64_t cycles, float* floatState, int32_t* seed);
-
 // The truncation the race uses for stored distances, saturating at the int
 // range so that odd values in data never overflow.
 int TruncSaturate(double v);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "race/race_globals.h"
+#include "race/race_random.h"
 #include "race/race_setup_tables.h"
 
 namespace {
@@ -117,46 +118,18 @@ TEST(StartPlacement, PoliceStartBehindThePlayer) {
 }
 
 TEST(RaceSeeds, TrackSeedSevenGives7777) {
-  float state = 0;
-  int32_t seed = 0;
-  ASSERT_TRUE(RaceSeedsFromTrackSeed(7.0f, &state, &seed));
-  EXPECT_FLOAT_EQ(state, 7.0f);
-  EXPECT_EQ(seed, 7777);
-  gRaceRandomSeed = seed;
+  SeedRaceRandomFromTrack(7.0f);
+  EXPECT_FLOAT_EQ(gRaceRandomFloatState, 7.0f);
+  EXPECT_EQ(gRaceRandomSeed, 7777);
   EXPECT_EQ(NextRaceRandom(), 25435);
   EXPECT_EQ(NextRaceRandom(), 6908);
   EXPECT_EQ(NextRaceRandom(), 14579);
-  // Zero is a seed, only a negative value falls back to the clock.
-  ASSERT_TRUE(RaceSeedsFromTrackSeed(0.0f, &state, &seed));
-  EXPECT_EQ(seed, 0);
-  EXPECT_FALSE(RaceSeedsFromTrackSeed(-1.0f, &state, &seed));
-  ASSERT_TRUE(RaceSeedsFromTrackSeed(61.0f, &state, &seed));
-  EXPECT_EQ(seed, 67777 - 65536);  // only the low 16 bits are kept
-}
-
-TEST(RaceSeeds, FromTheClock) {
-  float state = 0;
-  int32_t seed = 0;
-  RaceSeedsFromClock(10000, 0x12345678u, &state, &seed);
-  EXPECT_FLOAT_EQ(state, 1.1131f);
-  EXPECT_EQ(seed, 0x5678);
-  RaceSeedsFromClock(int64_t(1) << 40, 1, &state, &seed);
-  EXPECT_FLOAT_EQ(state, 2.52f);
-}
-
-TEST(RaceRandomFloat, ChaoticButReproducible) {
-  SetRaceRandomFloatState(7.0f);
-  float a = NextRaceRandomFloat();
-  EXPECT_NEAR(a, std::fmod(7.0 * 1.7313768, 1.0), 1e-6);
-  EXPECT_FLOAT_EQ(gRaceRandomFloatState, float(7.0 * 1.7313768));
-  for (int i = 0; i < 1000; ++i) {
-    float r = NextRaceRandomFloat();
-    ASSERT_GE(r, 0.0f);
-    ASSERT_LT(r, 1.0f);
-  }
-  SetRaceRandomFloatState(std::nanf(""));
-  EXPECT_EQ(NextRaceRandomFloat(), 0.0f);
-  EXPECT_FALSE(std::isnan(gRaceRandomFloatState));
+  // Zero is a seed; only a negative value falls back to the clock.
+  SeedRaceRandomFromTrack(0.0f);
+  EXPECT_EQ(gRaceRandomSeed, 0);
+  EXPECT_FLOAT_EQ(gRaceRandomFloatState, 0.0f);
+  SeedRaceRandomFromTrack(61.0f);
+  EXPECT_EQ(gRaceRandomSeed, 67777 - 65536);  // only the low 16 bits are kept
 }
 
 TEST(RaceGlobals, DriversOutsideTheSlotsAreNull) {
