@@ -60,6 +60,7 @@ void RaceSession::Frame() {
 
   // 1. Esc pauses; left Shift + Esc leaves.
   bool esc = keys[1] != 0;
+  const int stateBeforeKeys = gRaceState;
   if (esc && !prevEsc && gRaceState < 2) gRaceState = StateAfterEsc(gRaceState);
   prevEsc = esc;
   if (esc && keys[0x2A]) {
@@ -68,7 +69,7 @@ void RaceSession::Frame() {
     exitScreen = 2;
     if (screen) {
       screen->summary.quitKeys = 1;
-      screen->summary.lastState = gRaceState;
+      screen->summary.lastState = stateBeforeKeys;
     }
     return;
   }

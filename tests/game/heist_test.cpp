@@ -52,6 +52,43 @@ std::string WithoutWallClock(HeistSummary s) {
   return FormatHeistJson(s);
 }
 
+HeistSummary PlayKeys(const std::string& script, double limit) {
+  HeistOptions o;
+  o.autopilot = false;
+  o.limitSeconds = limit;
+  std::vector<ScriptEvent> events;
+  std::string error;
+  EXPECT_TRUE(ParseKeysScript(script, &events, &error)) << error;
+  HeistSummary s = RunHeist(o, events, &error);
+  EXPECT_EQ(error, "");
+  return s;
+}
+
+TEST(Heist, WithoutTheStartInputTheRaceWaitsFromFrame64) {
+  ASSERT_TRUE(PrepareHeists());
+  HeistSummary s = PlayKeys("", 20);
+  EXPECT_EQ(s.ending, "time-up");
+  EXPECT_EQ(s.state, 3);                 // the start wait
+  EXPECT_NEAR(s.raceSeconds, 64 * 0.02, 0.05);  // the clock ran for the 64 frames before it
+  EXPECT_LT(s.distance, 10.0);  // the car only settles on its springs
+}
+
+TEST(Heist, TheKeyboardDrivesThePlayersCar) {
+  ASSERT_TRUE(PrepareHeists());
+  // Space tapped at the start wait, then the throttle held; a touch of
+  // steering and the mouse moved about on the way.
+  HeistSummary s = PlayKeys(
+      "# start, then full throttle\n"
+      "1400 down 57\n1460 up 57\n"
+      "1500 down 0x48\n"
+      "9000 down 0x4B\n9200 up 0x4B\n"
+      "9400 mouse 400 300\n9500 press left\n9600 release left\n",
+      40);
+  EXPECT_EQ(s.state, 0) << FormatHeistJson(s);
+  EXPECT_GT(s.distance, 300.0) << FormatHeistJson(s);
+  EXPECT_GT(s.steps, 1000);
+}
+
 TEST(Heist, AberdeenOnAutopilotReachesTheBorderAndIsPaid) {
   ASSERT_TRUE(PrepareHeists());
   ScratchFolder dir;
