@@ -130,7 +130,9 @@ void RaceSession::Frame() {
   objectCounter = (objectCounter + 1) % 64;
   transformCounter = (transformCounter + 1) % 32;
 
-  // 9, 10.
+  // 9, 10. The whole tree is brought up to date every frame: with only the
+  // blocks near the player hanging in the scene it is cheap, and no node
+  // can be drawn with last frame's matrix.
   scene->UpdateTransforms();
   scene->Cull(gRaceCamera);
   scene->Draw(device, gRaceCamera);

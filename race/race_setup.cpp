@@ -55,8 +55,6 @@ int CurrentCarBlock(void*) {
   return d ? d->block : 0;
 }
 
-Car* NewCarOfTypeChecked(int type) { return NewCarOfType(type); }
-
 // Lane-path distance of the first point of a block in a lane.
 float BlockStartDistance(int block) {
   int point = block * kLanePointsPerBlock;
@@ -66,7 +64,6 @@ float BlockStartDistance(int block) {
 }
 
 }  // namespace
-
 
 RaceSession::RaceSession(RaceScreen* s, RenderDevice* d, BitmapFont* f, BitmapFont* f2, Keyboard* k)
     : screen(s), device(d), font(f), font2(f2), keyboard(k), demo(s ? s->demo : nullptr) {}
@@ -146,7 +143,7 @@ int RaceSession::SetUp() {
     GlowElement* glow = new GlowElement();
     GlowElement::Init(glow, gSignalGlowTexture);
     signalGlows.push_back(glow);
-    Car* car = NewCarOfTypeChecked(type);
+    Car* car = NewCarOfType(type);
     if (!car) return SetupFailed;
     gRaceCars[slot] = car;
     if (!gCarModelSets[type] || !gCarModelSets[type]->body) {
