@@ -89,6 +89,27 @@ TEST(Heist, TheKeyboardDrivesThePlayersCar) {
   EXPECT_GT(s.steps, 1000);
 }
 
+TEST(Heist, EscHeldWhileTheRoadIsBuiltEndsTheSetUpCleanly) {
+  ASSERT_TRUE(PrepareHeists());
+  ScratchFolder dir;
+  HeistOptions o;
+  o.autopilot = false;
+  o.saveDir = dir.path();
+  o.limitSeconds = 10;
+  std::vector<ScriptEvent> events;
+  std::string error;
+  ASSERT_TRUE(ParseKeysScript("0 down 1\n", &events, &error));
+  HeistSummary s = RunHeist(o, events, &error);
+  EXPECT_EQ(s.screen, 2);
+  EXPECT_EQ(s.frames, 0);
+  EXPECT_EQ(s.ending, "quit");
+  // The career was saved on the way out: the day began, no steal was tried.
+  std::vector<uint8_t> save = ReadFile(dir.File("racing.inf"));
+  ASSERT_EQ(save.size(), 2747u);
+  EXPECT_EQ(IntAt(save, 2484), 1);
+  EXPECT_EQ(IntAt(save, 2464), 0);
+}
+
 TEST(Heist, AberdeenOnAutopilotReachesTheBorderAndIsPaid) {
   ASSERT_TRUE(PrepareHeists());
   ScratchFolder dir;

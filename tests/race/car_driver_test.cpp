@@ -6,12 +6,14 @@
 #include <cstring>
 
 #include "engine/timer.h"
+#include "media/input.h"
 #include "race/car.h"
 #include "race/car_driver.h"
 #include "race/configs.h"
 #include "race/lane_path.h"
 #include "race/race_globals.h"
 #include "race/race_random.h"
+#include "race/race_resources.h"
 
 namespace {
 
@@ -208,6 +210,26 @@ TEST_F(CarDriverTest, SteeringReturnsToZeroWithoutOvershooting) {
   EXPECT_TRUE(std::isfinite(car.position.x));
 }
 
+TEST_F(CarDriverTest, MouseSteeringAtTheRightEdgeReachesTheLimit) {
+  BasicCar car;
+  car.SetTuning(tuning);
+  CarDriver d(&car, 1, 0, 7);
+  d.tuning = tuning;
+  const int savedX = gMouseX, savedButtons = gMouseButtons;
+  gMouseX = 640;
+  gMouseButtons = 0;
+  d.ControlByMouse(nullptr);
+  // One step moves the wheel by at most 1.5 E toward the pointer's 1.0.
+  EXPECT_NEAR(d.steer, 1.5f * 0.035f, 1e-5);
+  for (int i = 0; i < 40; ++i) d.ControlByMouse(nullptr);
+  EXPECT_FLOAT_EQ(d.steer, 0.75f);
+  gMouseX = 320;
+  d.ControlByMouse(nullptr);
+  EXPECT_NEAR(d.steer, 0.75f - 0.0125f, 1e-5);  // centred: back by 0.0125 a step
+  gMouseX = savedX;
+  gMouseButtons = savedButtons;
+}
+
 TEST_F(CarDriverTest, LockedControlsHoldTheCar) {
   BasicCar car;
   car.SetTuning(tuning);
@@ -232,6 +254,36 @@ TEST_F(CarDriverTest, JoystickThatIsNotThereReadsCentred) {
   EXPECT_EQ(d.steer, 0.0f);
   d.ApplyControls(0, 0, 0, 0, std::nanf(""), std::nanf(""), 0);
   EXPECT_EQ(d.steer, 0.0f);
+}
+
+TEST_F(CarDriverTest, FarCarsSlideAlongTheirLaneAtTheirSpeed) {
+  BasicCar pc, tc;
+  CarDriver player(&pc, 1, 0, 7);
+  player.laneChooser.distance = 3000.0f;
+  gCarDrivers[1] = &player;
+  CarDriver traffic(&tc, 20, 15, 3);
+  gCarDrivers[20] = &traffic;
+  traffic.active = 1;
+  traffic.tuning = tuning;
+  traffic.laneChooser.direction = 1;
+  traffic.laneChooser.currentLane = traffic.laneChooser.targetLane = 4;
+  traffic.laneChooser.distance = 2000.0f;
+  traffic.laneChooser.wantedSpeed = 12.0f;
+  traffic.laneChooser.speed = 12.0f;
+  gCurrentCarSlot = 20;
+  gCurrentCarAiDriven = 1;
+  // A damaged AI file: its speed factors are not numbers.
+  TrackAiConfig ai(nullptr);
+  for (float& f : ai.speedFactor) f = std::nanf("");
+  TrackAiConfig* saved = gTrackAiConfig;
+  gTrackAiConfig = &ai;
+  for (int i = 0; i < 100; ++i) traffic.DriveAI(nullptr, nullptr, nullptr, 3000.0f);
+  gTrackAiConfig = saved;
+  gCurrentCarSlot = 1;
+  EXPECT_EQ(traffic.detailed, 0);  // 1000 from the player: not in the scene
+  EXPECT_NEAR(traffic.laneChooser.distance, 2000.0f + 100 * 12.0f * 0.05f, 1.0f);
+  EXPECT_TRUE(std::isfinite(traffic.laneChooser.speed));
+  EXPECT_NEAR(tc.position.z, 116.0f, 1e-3);  // on lane 4
 }
 
 TEST(PoliceRadio, NeverTheSameLineTwiceInARow) {

@@ -226,6 +226,9 @@ HeistSummary RunHeist(const HeistOptions& options, const std::vector<ScriptEvent
     if (options.autopilot) AnswerPanel(race, presser);
   };
 
+  // Events at time 0 are there before the race begins (a key held through
+  // the set-up).
+  while (nextEvent < script.size() && script[nextEvent].timeMs <= 0) PostScripted(script[nextEvent++]);
   race.Enter(&device);
   int screen = race.Run(&device, &techno, &small, &keyboard);
   race.Leave(&device);

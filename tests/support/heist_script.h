@@ -13,7 +13,8 @@
 //   TIME_MS mouse X Y         the pointer moves to (X, Y) of the 640 x 480 screen
 //   TIME_MS press BUTTON      left, right or middle goes down
 //   TIME_MS release BUTTON    ... and up
-// Scan codes are decimal or 0x-hexadecimal.
+// Scan codes are decimal or 0x-hexadecimal. Events at time 0 are posted
+// before the race screen starts, so a key can be held through its set-up.
 #pragma once
 #include <string>
 #include <vector>
