@@ -20,6 +20,7 @@
 #include "race/career.h"
 #include "race/configs.h"
 #include "race/lane_path.h"
+#include "race/message_panel.h"
 #include "race/race_globals.h"
 #include "race/race_pictures.h"
 #include "race/race_random.h"
@@ -398,6 +399,13 @@ void RaceSession::TearDown(bool saveCareer) {
     if (!GetAppMessage(&msg)) break;
     TranslateAppMessage(msg);
     DispatchAppMessage(msg);
+  }
+  // The name entry's typing ends with the race.
+  if (gCharCallback == OnNameEntryKey) {
+    if (keyboard)
+      keyboard->SetCharCallback(nullptr);
+    else
+      gCharCallback = nullptr;
   }
   if (gRaceCamera) gRaceCamera->SetTarget(nullptr);
   delete cameraTarget;
