@@ -8,5 +8,6 @@ void AddDemoData(DataSet& data) {
   AddSoundData(data);
   AddVehicleData(data);
   AddSplashData(data);
+  AddHeistData(data);
   AddRoadData(data);
 }
