@@ -33,6 +33,7 @@
 #include "platform/system.h"
 #include "race/career.h"
 #include "race/race_resources.h"
+#include "race/race_screen.h"
 #include "race/sound_list.h"
 
 namespace {
@@ -184,7 +185,7 @@ int Application::Main() {
   CarSelectScreen carSelect;
   PlaceholderScreen lobby(ScreenCitySelect, kPlaceholderMs);
   CitySelectScreen citySelect;
-  PlaceholderScreen race(ScreenCitySelect, kPlaceholderMs);
+  RaceScreen race;
   DeveloperLogoScreen developerLogo;
   PublisherLogoScreen publisherLogo;
   DifficultyScreen difficulty;
@@ -214,6 +215,7 @@ int Application::Main() {
     loop.screens[i] = screens[i];
   }
   options.joystick = &joystick;
+  race.joystick = &joystick;
   for (int i = 0; i < FontSlotCount; ++i) loop.fonts[i] = services.fonts[i] = fonts[i];
   loop.screenId = ScreenTitle;
   loop.quitFlag = 0;
