@@ -5,7 +5,7 @@
 #include "frontend/city_info.h"
 #include "frontend/menu_frame.h"
 #include "frontend/menu_pictures.h"
-#include "frontend/record_time_format.h"
+#include "race/race_clock.h"
 #include "menu/menu_helpers.h"
 #include "menu/menu_sprite.h"
 #include "menu/screen_id.h"

@@ -10,7 +10,7 @@
 #include "frontend/game_music.h"
 #include "frontend/most_wanted_screen.h"
 #include "frontend/options_screen.h"
-#include "frontend/record_time_format.h"
+#include "race/race_clock.h"
 #include "frontend/statistics_screen.h"
 #include "media/sound.h"
 #include "menu/menu_sprite.h"
