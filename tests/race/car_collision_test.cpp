@@ -258,9 +258,11 @@ TEST(CarDent, ATyreHitAtItsOwnCentreComesOffAtOnce) {
   EXPECT_EQ(rb.restOffset.y, 0.0f);
   EXPECT_EQ(rb.position.y, 0.0f);
   EXPECT_NEAR(rb.tyre->local.m[2][2], std::cos(0.15f) * std::cos(0.15f), 1e-6f);
-  // It stays where it was, pushed on by the blow.
-  EXPECT_NEAR(rb.tyre->position.x, 10.0f, 1e-5f);
-  EXPECT_NEAR(rb.tyre->position.z, -30.0f + 4.0f, 1e-5f);
+  // On the body it keeps its own position, the blow's push from the wheel's
+  // origin: no longer the wheel's place in the car.
+  EXPECT_NEAR(rb.tyre->position.x, 0.0f, 1e-5f);
+  EXPECT_NEAR(rb.tyre->position.y, 0.0f, 1e-5f);
+  EXPECT_NEAR(rb.tyre->position.z, 4.0f, 1e-5f);
   for (int k : {0, 1, 3}) EXPECT_EQ(f.car.wheels[k].damageLevel, 0);
 }
 
