@@ -154,6 +154,30 @@ TEST_F(CarAssemblyTest, ModelsOfTheGamesOwnSizeAreScaledBy14Point265WithoutRecen
   EXPECT_NEAR(head->position.z, 40.0f * k, 1e-3f);
 }
 
+TEST_F(CarAssemblyTest, TheGamesOwnSizeIsKnownWithinRounding) {
+  // A scale a float step either side of 2.3775 (as a little arithmetic on
+  // the way may leave it) is still the game's own size; a clearly different
+  // one is re-centred.
+  const struct {
+    float scale;
+    bool centred;
+  } rows[] = {{std::nextafter(2.3775f, 3.0f), false},
+              {std::nextafter(2.3775f, 2.0f), false},
+              {2.38f, true}};
+  int n = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.scale);
+    ModelSpec desc = CarDesc({"paint.tga"});
+    desc.objects[0] = Box("Body", 15, 6, 40, "m0", 3.0f);  // off centre by (3, 3, 3)
+    ThreeDSModel* model = Keep(Load("own" + std::to_string(n++) + ".3ds", desc));
+    CarModelSet set;
+    BuildCarModelSet(&set, model, nullptr, nullptr, nullptr, 0, r.scale);
+    ASSERT_NE(set.body, nullptr);
+    const Vec3 c = BoxCentre(set.body->mesh);
+    EXPECT_NEAR(c.x, r.centred ? 0.0f : 3.0f * 6.0f * r.scale, 1e-2f);
+  }
+}
+
 TEST_F(CarAssemblyTest, TheVkAxisFlagsTurnTheCarRound) {
   ThreeDSModel* model = Keep(Load("suv.3ds", CarDesc({"paint.tga"})));
   CarModelSet set;
