@@ -171,10 +171,10 @@ std::vector<uint8_t> DeveloperLogo() {
   m.Bar(16, 29, 36, 29, 2, 4, 0.02f);
   // Faces the camera, which looks at it from +z.
   TurnHalf(m);
-  threeds::ModelSpec spec;
-  spec.materials.push_back(MapMaterial("LOGO", "logotex.jpg"));
-  spec.objects.push_back(MeshObject("Logo", m, "LOGO"));
-  return threeds::WriteModel(spec);
+  threeds::ModelSpec model;
+  model.materials.push_back(MapMaterial("LOGO", "logotex.jpg"));
+  model.objects.push_back(MeshObject("Logo", m, "LOGO"));
+  return threeds::WriteModel(model);
 }
 
 std::vector<uint8_t> PublisherLogo() {
@@ -187,10 +187,10 @@ std::vector<uint8_t> PublisherLogo() {
   }
   // Faces +x, where the circling camera is while the logo is at full light.
   TurnQuarter(m);
-  threeds::ModelSpec spec;
-  spec.materials.push_back(MapMaterial("ORLA", "logotex.jpg"));
-  spec.objects.push_back(MeshObject("Logo", m, "ORLA"));
-  return threeds::WriteModel(spec);
+  threeds::ModelSpec model;
+  model.materials.push_back(MapMaterial("ORLA", "logotex.jpg"));
+  model.objects.push_back(MeshObject("Logo", m, "ORLA"));
+  return threeds::WriteModel(model);
 }
 
 // A reflection of a studio: bright sky, a horizon and a dark floor.
@@ -356,8 +356,8 @@ void AddFlares(DataSet& data, const std::string& folder, const std::vector<std::
 }
 
 std::vector<uint8_t> TyreStack() {
-  threeds::ModelSpec spec;
-  spec.materials.push_back(MapMaterial("TYRE", "tyrewall.jpg"));
+  threeds::ModelSpec model;
+  model.materials.push_back(MapMaterial("TYRE", "tyrewall.jpg"));
   // Two stacks at the platform's corners, in model units (drawn x 3.9).
   const float spots[3][3] = {{2.4f, 0, 2.4f}, {-2.5f, 0, 2.2f}, {2.3f, 0, -2.6f}};
   const int heights[3] = {3, 2, 4};
@@ -365,9 +365,9 @@ std::vector<uint8_t> TyreStack() {
     Mesh m;
     for (int k = 0; k < heights[s]; ++k)
       m.Tyre(spots[s][0], 0.18f + 0.34f * float(k), spots[s][2], 0.7f, 0.36f, 0.17f, 20);
-    spec.objects.push_back(MeshObject("Stack" + std::to_string(s), m, "TYRE"));
+    model.objects.push_back(MeshObject("Stack" + std::to_string(s), m, "TYRE"));
   }
-  return threeds::WriteModel(spec);
+  return threeds::WriteModel(model);
 }
 
 std::vector<uint8_t> StreetLamp() {
@@ -376,10 +376,10 @@ std::vector<uint8_t> StreetLamp() {
   m.Cylinder(0, 0, 0, 0.96f, 0.025f, 8, 1, false);
   m.Cylinder(0, 0, 0, 0.08f, 0.06f, 8, 1, true);
   m.Cylinder(0, 0, 0.94f, 1.0f, 0.07f, 10, 1, true);
-  threeds::ModelSpec spec;
-  spec.materials.push_back(MapMaterial("LAMP", "lamppost.jpg"));
-  spec.objects.push_back(MeshObject("Lamp", m, "LAMP"));
-  return threeds::WriteModel(spec);
+  threeds::ModelSpec model;
+  model.materials.push_back(MapMaterial("LAMP", "lamppost.jpg"));
+  model.objects.push_back(MeshObject("Lamp", m, "LAMP"));
+  return threeds::WriteModel(model);
 }
 
 Canvas TyreWall() {
