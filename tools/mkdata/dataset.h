@@ -37,6 +37,7 @@ void AddVehicleData(DataSet& data);  // the vehicles' models and pictures
 void AddSplashData(DataSet& data);   // the splash picture and its mask
 void AddHeistData(DataSet& data);    // the in-game icons of the message panel
 void AddRoadData(DataSet& data);     // road sections, roadside models, race textures
+void AddMenuData(DataSet& data);     // menu pictures, the showroom, the logo intros
 
 // Writes the four archives into the folder; false (with a line on standard
 // error) when one cannot be written.

@@ -10,4 +10,5 @@ void AddDemoData(DataSet& data) {
   AddSplashData(data);
   AddHeistData(data);
   AddRoadData(data);
+  AddMenuData(data);
 }
