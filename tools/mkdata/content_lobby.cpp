@@ -20,10 +20,11 @@ std::vector<uint8_t> Jpeg(const Canvas& c) {
   return WriteJpeg(c.ToPicture(), o);
 }
 
-// Six screens on a ring, each wired to the hub and to its neighbours.
+// Six screens on a ring, each wired to the hub and to its neighbours (the
+// menus show it half off the upper left corner, so it carries no words).
 Canvas NetworkLogo() {
   Canvas c(256, 256);
-  const float cx = 128, cy = 118;
+  const float cx = 128, cy = 128;
   FillCircle(c, cx, cy, 110, Hex(0x081428), 0.8f);
   FillRing(c, cx, cy, 104, 112, Hex(0xe09020));
   FillRing(c, cx, cy, 109, 112, Hex(0xffd060));
@@ -46,8 +47,6 @@ Canvas NetworkLogo() {
   }
   FillCircle(c, cx, cy, 20, Hex(0xf07818));
   Glow(c, cx, cy, 14, Hex(0xffd080), 0.6f);
-  StrokeTextCentred(c, "NETWORK", cx, 214, 26, 6, Hex(0x101018));
-  StrokeTextCentred(c, "NETWORK", cx, 212, 26, 3.5f, Hex(0xffffff));
   return c;
 }
 
@@ -78,7 +77,14 @@ Canvas CityAtNight(uint32_t seed, const Rgb& skyTop, const Rgb& skyLow, const Rg
     StrokeLine(c, x, 352, x, 290, 2, Hex(0x60646c));
     Glow(c, x + 8, 290, 14, Hex(0xffb050), 0.6f);
   }
-  Vignette(c, 0.25f);
+  // The menus dim their backgrounds: the night is lifted so that it
+  // still reads behind the text.
+  for (int y = 0; y < c.height(); ++y)
+    for (int x = 0; x < c.width(); ++x) {
+      const Rgb p = c.Get(x, y);
+      c.Set(x, y, Rgb{0.16f + 0.84f * p.r, 0.16f + 0.84f * p.g, 0.2f + 0.8f * p.b});
+    }
+  Vignette(c, 0.2f);
   return c;
 }
 
