@@ -81,10 +81,11 @@ void NetworkLobbyScreen::Enter(RenderDevice* device) {
 }
 
 void NetworkLobbyScreen::Leave(RenderDevice* device) {
-  MenuScreen::Leave(device);
   // The session goes with its interfaces; every name buffer goes too,
-  // those of the chosen session and the local player as well.
+  // those of the chosen session and the local player as well. Then the
+  // pictures.
   LobbyNetworkLeave();
+  MenuScreen::Leave(device);
 }
 
 int NetworkLobbyScreen::Run(RenderDevice* device, BitmapFont* font, BitmapFont* font2, Keyboard* keyboard) {
