@@ -12,6 +12,7 @@
 #include "frontend/credits_screen.h"
 #include "frontend/difficulty_screen.h"
 #include "frontend/game_music.h"
+#include "frontend/lobby_screen.h"
 #include "frontend/main_menu_screen.h"
 #include "frontend/most_wanted_screen.h"
 #include "frontend/options_screen.h"
@@ -183,7 +184,7 @@ int Application::Main() {
   MostWantedScreen mostWanted;
   OptionsScreen options;
   CarSelectScreen carSelect;
-  PlaceholderScreen lobby(ScreenCitySelect, kPlaceholderMs);
+  NetworkLobbyScreen lobby;
   CitySelectScreen citySelect;
   RaceScreen race;
   DeveloperLogoScreen developerLogo;

@@ -38,6 +38,7 @@ void AddSplashData(DataSet& data);   // the splash picture and its mask
 void AddHeistData(DataSet& data);    // the in-game icons of the message panel
 void AddRoadData(DataSet& data);     // road sections, roadside models, race textures
 void AddMenuData(DataSet& data);     // menu pictures, the showroom, the logo intros
+void AddLobbyData(DataSet& data);    // the network lobby's logo and backgrounds
 
 // Writes the four archives into the folder; false (with a line on standard
 // error) when one cannot be written.

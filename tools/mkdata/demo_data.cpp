@@ -11,4 +11,5 @@ void AddDemoData(DataSet& data) {
   AddHeistData(data);
   AddRoadData(data);
   AddMenuData(data);
+  AddLobbyData(data);
 }
