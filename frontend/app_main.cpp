@@ -16,7 +16,6 @@
 #include "frontend/main_menu_screen.h"
 #include "frontend/most_wanted_screen.h"
 #include "frontend/options_screen.h"
-#include "frontend/placeholder_screen.h"
 #include "frontend/statistics_screen.h"
 #include "frontend/title_screen.h"
 #include "frontend/state_machine.h"
@@ -79,8 +78,6 @@ struct DebugFontScope {
   ~DebugFontScope() { gDebugFont = nullptr; }
 };
 
-// How long a screen that is not drawn yet shows its black frames.
-constexpr int kPlaceholderMs = 2500;
 
 }  // namespace
 
