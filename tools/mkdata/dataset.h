@@ -31,6 +31,7 @@ void AddModelData(DataSet& data);    // 3DS models
 void AddSoundData(DataSet& data);    // sound list, samples, music
 void AddFontData(DataSet& data);     // font strips, the mouse pointer, the menu icons
 void AddVehicleData(DataSet& data);  // the vehicles' models and pictures
+void AddRacePictureData(DataSet& data);  // flares, shadow, sky, smoke, speedometer
 
 // Writes the four archives into the folder; false (with a line on standard
 // error) when one cannot be written.

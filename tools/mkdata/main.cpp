@@ -16,5 +16,6 @@ int main(int argc, char** argv) {
   AddSoundData(data);
   AddFontData(data);
   AddVehicleData(data);
+  AddRacePictureData(data);
   return WriteDataSet(data, argv[1]) ? 0 : 1;
 }
