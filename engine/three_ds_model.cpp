@@ -202,6 +202,7 @@ class ThreeDSReader {
   void Mapping(size_t end);
   void MaterialAssign(size_t end);
   void MeshMatrix(size_t end);
+  void Keyframer(size_t end);
   void Time(size_t end);
   void Track(size_t end);
   void TargetTrack(size_t end);
@@ -228,6 +229,7 @@ class ThreeDSReader {
   bool inObject_ = false;
   bool inTrimesh_ = false;
   bool inPolygons_ = false;
+  bool inKeyframer_ = false;
   bool inTrack_ = false;
   bool targetMode_ = false;
   Vec3 colour_{1, 1, 1};
@@ -279,7 +281,7 @@ const ThreeDSReader::Row ThreeDSReader::kTable[] = {
     {0x4140, "Mapping", &ThreeDSReader::Mapping},
     {0x4130, "Material assign", &ThreeDSReader::MaterialAssign},
     {0x4160, "Matrix", &ThreeDSReader::MeshMatrix},
-    {0xB000, "Keyframer", &ThreeDSReader::SubChunks},
+    {0xB000, "Keyframer", &ThreeDSReader::Keyframer},
     {0xB008, "Time", &ThreeDSReader::Time},
     {0xB002, "Object track", &ThreeDSReader::Track},
     {0xB005, "Light track", &ThreeDSReader::Track},
@@ -447,7 +449,7 @@ void ThreeDSReader::Additive(size_t) {
 }
 
 void ThreeDSReader::Object(size_t end) {
-  if (inObject_ || material_) return;
+  if (inObject_ || material_ || inKeyframer_) return;
   String(end);
   ThreeDSNode* record = NewRecord(name_, kThreeDSUndetermined);
   record_ = record;
@@ -460,11 +462,12 @@ void ThreeDSReader::Object(size_t end) {
 
 void ThreeDSReader::CameraBlock(size_t end) {
   if (!inObject_ || !record_ || record_->object) return;
+  ThreeDSNode* record = record_;
   Camera* camera = new Camera;
-  camera->name.Set(record_->name.Raw());
+  camera->name.Set(record->name.Raw());
   model_->cameras.PushHead(camera);
-  record_->object = camera;
-  record_->kind = kThreeDSCamera;
+  record->object = camera;
+  record->kind = kThreeDSCamera;
   Vec3 position, target;
   float bank, lens;
   if (Point(&position, end) && Point(&target, end) && F32(&bank, end) && F32(&lens, end))
@@ -484,8 +487,11 @@ void ThreeDSReader::Ranges(size_t end) {
 
 void ThreeDSReader::LightBlock(size_t end) {
   if (!inObject_ || !record_ || record_->object) return;
+  // The object's record, held here: nothing read inside the light may
+  // take it away.
+  ThreeDSNode* record = record_;
   PointLight* light = new PointLight;
-  light->name.Set(record_->name.Raw());
+  light->name.Set(record->name.Raw());
   Vec3 p;
   if (Point(&p, end)) light->position = ConvertPointAxes(p);
   colour_ = Vec3(1, 1, 1);
@@ -498,13 +504,14 @@ void ThreeDSReader::LightBlock(size_t end) {
   light->b = colour_.z;
   light->SetRange(outerRange_);
   light->SetIntensity(multiplier_ * 1.8f);
-  record_->object = light;
-  record_->kind = kThreeDSLight;
+  record->object = light;
+  record->kind = kThreeDSLight;
   model_->lights.PushHead(light);
 }
 
 void ThreeDSReader::Trimesh(size_t end) {
   if (!inObject_ || !record_ || record_->object || inTrimesh_) return;
+  ThreeDSNode* record = record_;
   vertices_.clear();
   faces_.clear();
   faceMaterials_.clear();
@@ -519,28 +526,33 @@ void ThreeDSReader::Trimesh(size_t end) {
   for (size_t i = 0; i < faces_.size(); ++i)
     if (faces_[i].a < nv && faces_[i].b < nv && faces_[i].c < nv) kept.push_back(i);
   MeshObject* mesh = new MeshObject(int(nv), int(kept.size()));
-  mesh->name.Set(record_->name.Raw());
+  mesh->name.Set(record->name.Raw());
   mesh->local = Matrix4::Identity();
-  MeshData* data = mesh->mesh;
-  for (size_t i = 0; i < nv; ++i) data->vertices[i].position = vertices_[i];
-  for (size_t k = 0; k < kept.size(); ++k) {
-    const Face& f = faces_[kept[k]];
-    MeshPolygon& poly = data->polygons[k];
-    const uint16_t corners[3] = {f.c, f.b, f.a};
-    for (int c = 0; c < 3; ++c) {
-      poly.vertices[c] = &data->vertices[corners[c]];
-      if (!uvs_.empty()) {
-        const Vec2 uv = corners[c] < uvs_.size() ? uvs_[corners[c]] : Vec2(0, 0);
-        poly.uv0[c] = Vec2(uv.x, -uv.y);
+  // Points without faces (or faces without points) draw nothing: such a mesh
+  // keeps zero positions and empty bounds, so that it neither widens the
+  // cull's largest radius nor pulls lights towards it.
+  if (nv && !kept.empty()) {
+    MeshData* data = mesh->mesh;
+    for (size_t i = 0; i < nv; ++i) data->vertices[i].position = vertices_[i];
+    for (size_t k = 0; k < kept.size(); ++k) {
+      const Face& f = faces_[kept[k]];
+      MeshPolygon& poly = data->polygons[k];
+      const uint16_t corners[3] = {f.c, f.b, f.a};
+      for (int c = 0; c < 3; ++c) {
+        poly.vertices[c] = &data->vertices[corners[c]];
+        if (!uvs_.empty()) {
+          const Vec2 uv = corners[c] < uvs_.size() ? uvs_[corners[c]] : Vec2(0, 0);
+          poly.uv0[c] = Vec2(uv.x, -uv.y);
+        }
       }
+      poly.material = faceMaterials_[kept[k]];
+      if (!uvs_.empty()) poly.FixUvWrap(0, f.flags & 0x8, f.flags & 0x800);
     }
-    poly.material = faceMaterials_[kept[k]];
-    if (!uvs_.empty()) poly.FixUvWrap(0, f.flags & 0x8, f.flags & 0x800);
+    data->ComputeNormals();
+    mesh->Update();
   }
-  data->ComputeNormals();
-  mesh->Update();
-  record_->object = mesh;
-  record_->kind = kThreeDSMesh;
+  record->object = mesh;
+  record->kind = kThreeDSMesh;
   model_->meshes.PushHead(mesh);
 }
 
@@ -617,17 +629,27 @@ void ThreeDSReader::Time(size_t end) {
   if (U32(&start, end) && U32(&last, end)) model_->endFrame = int(last & 0x7FFFFFFF);
 }
 
+void ThreeDSReader::Keyframer(size_t end) {
+  // The keyframer is a section of its own: inside an object or a material it
+  // is not read.
+  if (inKeyframer_ || inObject_ || material_) return;
+  inKeyframer_ = true;
+  ReadChunks(end);
+  inKeyframer_ = false;
+}
+
+// A track only reads its sub-chunks: its "Node" chunk chooses the record the
+// keys go to. Track chunks outside the keyframer are ignored, so that one
+// nested in an object's mesh or light cannot disturb the object's record.
 void ThreeDSReader::Track(size_t end) {
-  if (inTrack_) return;
-  record_ = nullptr;
+  if (!inKeyframer_ || inTrack_) return;
   inTrack_ = true;
   ReadChunks(end);
   inTrack_ = false;
-  record_ = nullptr;
 }
 
 void ThreeDSReader::TargetTrack(size_t end) {
-  if (inTrack_) return;
+  if (!inKeyframer_ || inTrack_) return;
   targetMode_ = true;
   inTrack_ = true;
   ThreeDSNode* record = NewRecord("", kThreeDSCameraTarget);
@@ -641,7 +663,6 @@ void ThreeDSReader::TargetTrack(size_t end) {
   ReadChunks(end);
   targetMode_ = false;
   inTrack_ = false;
-  record_ = nullptr;
 }
 
 void ThreeDSReader::NodeId(size_t end) {

@@ -9,7 +9,10 @@
 #include "engine/video_driver.h"
 #include "frontend/placeholder_screen.h"
 #include "frontend/state_machine.h"
+#include "gui/wobject.h"
+#include "gui/wobject_splash.h"
 #include "media/application.h"
+#include "media/image.h"
 #include "media/input.h"
 #include "media/sound.h"
 #include "menu/bitmap_font.h"
@@ -18,6 +21,7 @@
 #include "menu/screen_id.h"
 #include "platform/system.h"
 #include "race/career.h"
+#include "race/race_resources.h"
 #include "race/sound_list.h"
 
 namespace {
@@ -70,12 +74,42 @@ constexpr int kPlaceholderMs = 2500;
 int Application::Main() {
   SetAppConsoleTitle("Kestrel Run");
 
+  // The GUI library comes first and goes last. When another copy of the game
+  // runs from this installation, the library has just brought it forward and
+  // this one ends without a word.
+  WObjectLibrary guiLibrary(hInstance, 1);
+  if (guiLibrary.Failed()) return 0;
+
+  // The splash, shown while the game loads; its pictures go once it shows.
+  Image* splashPicture = new (std::nothrow) Image("zd.dat/orla.jpg");
+  Image* splashMask = new (std::nothrow) Image("zd.dat/orlaa.jpg");
+  WObjectSplash* splash =
+      splashPicture && splashMask ? new (std::nothrow) WObjectSplash(splashPicture, splashMask) : nullptr;
+  if (!splash || splash->Failed()) {
+    ShowErrorBox("Unable to access game data,\nplease reinstall.");
+    return 0;
+  }
+  splash->Show();
+  delete splashMask;
+  delete splashPicture;
+
   // The career, kept in "racing.inf" beside the program (argv[0] is the
   // program's own path).
   gCareerState = new (std::nothrow) CareerState(argc > 0 && argv ? argv[0] : nullptr);
   if (!gCareerState || gCareerState->notInitialised) {
     ShowErrorBox(
         "Unable to access game directory,\nplease make sure there's enough\nspace on the device, or reinstall.");
+    return 0;
+  }
+
+  // The race's models and textures, once for the whole run, while the splash
+  // shows (a quit message during the loading ends the game here too). The
+  // splash goes as soon as the loading is over, whatever it answered.
+  const int preloaded = PreloadRaceResources();
+  splash->Hide();
+  delete splash;
+  if (preloaded != kPreloadDone) {
+    ShowErrorBox("Unable to access game data,\nplease reinstall.");
     return 0;
   }
 
@@ -180,7 +214,9 @@ int Application::Main() {
     gCareerState = nullptr;
   }
   // The sounds. The camera, the screens, then the joystick, the mouse and
-  // the keyboard, the pointer and the fonts go as the scope ends, in that order.
+  // the keyboard, the pointer and the fonts go as the scope ends, in that
+  // order, and the GUI library last of all.
   SetSoundsEnabled(0);
+  ReleaseRaceResources();
   return 0;
 }

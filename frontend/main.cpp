@@ -2,6 +2,7 @@
 // again the game's own way.
 #include <string>
 
+#include "frontend/lobby_net.h"
 #include "media/application.h"
 #include "platform/events.h"
 
@@ -12,6 +13,9 @@ int main(int argc, char** argv) {
     commandLine += argv[i];
   }
   InstallQuitSignalHandlers();
+  // The network lobby looks for sessions on the local network (everything
+  // else that links the game stays on this machine).
+  SetLobbyNetwork(LocalNetworkLobby());
   Application* app = new Application();
   if (!app) return 0;
   app->argv = SplitCommandLine(&app->argc, commandLine.c_str());

@@ -12,6 +12,61 @@ int GetPackedPixel(const uint8_t* row, int bits, int n) {
   return (row[n / 2] >> ((n % 2) * 4)) & 15;
 }
 
+namespace {
+
+constexpr uint32_t kBmpRle8 = 1;
+constexpr uint32_t kBmpRle4 = 2;
+constexpr uint32_t kBmpBitFields = 3;
+
+}  // namespace
+
+void DecodeBmpRunLength(const uint8_t* src, size_t size, int bits, int width, int height, bool bottomUp,
+                        bool mirrored, uint8_t* pixels) {
+  int x = 0, row = 0;  // row counts file rows: the first one stored is row 0
+  // One pixel at the cursor; pixels past the end of a row are dropped, so
+  // the work of a run is bounded by the picture's width.
+  auto put = [&](int v) {
+    if (x >= width) return;
+    const int y = bottomUp ? height - 1 - row : row;
+    const int dx = mirrored ? width - 1 - x : x;
+    pixels[size_t(y) * size_t(width) + size_t(dx)] = uint8_t(v);
+    ++x;
+  };
+  size_t at = 0;
+  while (at + 2 <= size && row < height) {
+    const int count = src[at], value = src[at + 1];
+    at += 2;
+    if (count > 0) {
+      // A run: one index (RLE8) or two alternating ones, high nibble first.
+      for (int i = 0; i < count && x < width; ++i)
+        put(bits == 8 ? value : (i & 1) ? value & 15 : value >> 4);
+      continue;
+    }
+    if (value == 0) {  // end of line
+      x = 0;
+      ++row;
+    } else if (value == 1) {  // end of picture
+      break;
+    } else if (value == 2) {  // delta: right and up (in file rows) from here
+      if (at + 2 > size) break;
+      x += src[at];
+      row += src[at + 1];
+      at += 2;
+      if (x > width) x = width;
+    } else {
+      // Absolute run of value pixels, its bytes padded to a 16-bit word.
+      const size_t bytes = bits == 8 ? size_t(value) : size_t(value + 1) / 2;
+      for (int i = 0; i < value; ++i) {
+        const size_t byte = bits == 8 ? size_t(i) : size_t(i / 2);
+        if (at + byte >= size) break;
+        const int b = src[at + byte];
+        put(bits == 8 ? b : (i & 1) ? b & 15 : b >> 4);
+      }
+      at += bytes + (bytes & 1);
+    }
+  }
+}
+
 int DecodeBmp(Image* image, const uint8_t* data, size_t size) {
   if (size < 54 || data[0] != 'B' || data[1] != 'M') return 0;
   if (ReadLE32(data + 2) != size) return 0;
@@ -22,9 +77,13 @@ int DecodeBmp(Image* image, const uint8_t* data, size_t size) {
   const uint32_t compression = ReadLE32(data + 30);
   if (ReadLE32(data + 14) != 40 || ReadLE16(data + 26) != 1) return 0;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return 0;
-  // Run-length (and JPEG or PNG) bodies cannot be read as plain rows; bit
-  // fields are taken as the usual layout of the bit count.
-  if (compression != 0 && compression != 3) return 0;
+  // Run-length bodies (RLE8 with 8 bits, RLE4 with 4) are decoded; bit
+  // fields are taken as the usual layout of the bit count; JPEG and PNG
+  // bodies are not read.
+  const bool runLength = compression == kBmpRle8 || compression == kBmpRle4;
+  if (compression == kBmpRle8 && bits != 8) return 0;
+  if (compression == kBmpRle4 && bits != 4) return 0;
+  if (compression != 0 && compression != kBmpBitFields && !runLength) return 0;
 
   const int64_t w64 = biWidth < 0 ? -int64_t(biWidth) : biWidth;
   const int64_t h64 = biHeight < 0 ? -int64_t(biHeight) : biHeight;
@@ -49,6 +108,12 @@ int DecodeBmp(Image* image, const uint8_t* data, size_t size) {
   if (!pixels) {
     std::free(palette);
     return 0;
+  }
+  if (runLength) {
+    if (dataOffset < size)
+      DecodeBmpRunLength(data + dataOffset, size - dataOffset, bits, w, h, biHeight > 0, biWidth < 0, pixels);
+    SetImagePixels(image, w, h, format, pixels, palette);
+    return 1;
   }
   const size_t rowBytes = size_t((int64_t(w) * bits + 31) / 32) * 4;
   std::vector<uint8_t> row(rowBytes);

@@ -23,6 +23,53 @@ struct IffHeader {
   uint32_t camg = 0;
 };
 
+// The body's bytes in order, as stored or unpacked with ByteRun1; a run may
+// go on from one row into the next.
+class BodyReader {
+ public:
+  BodyReader(const uint8_t* data, size_t size, bool packed) : data_(data), size_(size), packed_(packed) {}
+
+  // Up to n bytes into dst; fewer only where the body ends.
+  size_t Next(uint8_t* dst, size_t n) {
+    if (!packed_) {
+      const size_t take = size_ - at_ < n ? size_ - at_ : n;
+      std::memcpy(dst, data_ + at_, take);
+      at_ += take;
+      return take;
+    }
+    size_t out = 0;
+    while (out < n) {
+      if (literal_ > 0) {
+        if (at_ >= size_) break;
+        dst[out++] = data_[at_++];
+        --literal_;
+      } else if (repeat_ > 0) {
+        dst[out++] = value_;
+        --repeat_;
+      } else {
+        if (at_ >= size_) break;
+        const int c = data_[at_++];
+        if (c < 128) {
+          literal_ = c + 1;
+        } else if (c > 128) {
+          if (at_ >= size_) break;
+          value_ = data_[at_++];
+          repeat_ = 257 - c;
+        }
+      }
+    }
+    return out;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  bool packed_;
+  size_t at_ = 0;
+  int literal_ = 0, repeat_ = 0;
+  uint8_t value_ = 0;
+};
+
 int DecodeBody(Image* image, const IffHeader& hd, const uint8_t* body, size_t bodySize) {
   const int w = hd.width, h = hd.height, planes = hd.planes;
   // 1 to 8 planes of indexed colour or 24 of deep colour; 9 to 23 planes and
@@ -39,14 +86,7 @@ int DecodeBody(Image* image, const IffHeader& hd, const uint8_t* body, size_t bo
   const size_t planeRow = size_t(((w + 15) >> 3) & ~1);
   const size_t rowBytes = planeRow * size_t(planes);
   const int format = (mode == IffMode::Indexed || mode == IffMode::HalfBrite) ? Indexed8 : Rgb24;
-  if (!CheckedImageBytes(w, h, 3) || !CheckedImageBytes(int64_t(rowBytes), h, 1)) return 0;
-
-  // The planar body, unpacked or as stored; what the chunk lacks stays zero.
-  std::vector<uint8_t> planar(rowBytes * size_t(h), 0);
-  if (hd.compression == 1)
-    UnpackByteRun1(body, bodySize, planar.data(), planar.size());
-  else
-    std::memcpy(planar.data(), body, bodySize < planar.size() ? bodySize : planar.size());
+  if (!CheckedImageBytes(w, h, 3)) return 0;
 
   uint8_t* palette = AllocPalette();
   if (!palette) return 0;
@@ -68,9 +108,17 @@ int DecodeBody(Image* image, const IffHeader& hd, const uint8_t* body, size_t bo
     std::free(palette);
     return 0;
   }
+  // The body is unpacked one image row at a time and decoding stops where its
+  // data end: the rows after them stay zero, so the work follows the bytes
+  // the file holds, not the size its header claims.
+  BodyReader reader(body, bodySize, hd.compression == 1);
+  std::vector<uint8_t> planar(rowBytes);
   std::vector<uint32_t> values(static_cast<size_t>(w));
   for (int y = 0; y < h; ++y) {
-    const uint8_t* row = planar.data() + size_t(y) * rowBytes;
+    const size_t got = reader.Next(planar.data(), rowBytes);
+    if (got == 0) break;
+    std::memset(planar.data() + got, 0, rowBytes - got);
+    const uint8_t* row = planar.data();
     for (int x = 0; x < w; ++x) {
       uint32_t v = 0;
       const uint8_t* p = row + (x >> 3);

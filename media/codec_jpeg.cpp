@@ -15,6 +15,9 @@ jmp_buf gJpegJumpBuffer;
 namespace {
 
 constexpr size_t kSourceBufferBytes = 4096;
+// libjpeg's working memory per decode: enough for a progressive picture of
+// more than ten million pixels, far beyond anything the game reads.
+constexpr long kJpegWorkingBytesMax = 64L << 20;
 
 struct JpegMemorySource {
   jpeg_source_mgr pub;
@@ -161,8 +164,18 @@ int DecodeJpegFromMemory(JpegLoadOptions* options, const uint8_t* data, size_t l
   const int budgetKB = options ? options->budgetKB : 0;
   cinfo.err = JpegInitErrorManager(&jerr);
   jpeg_create_decompress(&cinfo);
+  // libjpeg's own working memory (the whole-picture coefficient store of a
+  // progressive file is the large part) stays under a cap: a file that would
+  // need more fails instead of claiming it.
+  cinfo.mem->max_memory_to_use = kJpegWorkingBytesMax;
   JpegSetMemorySource(&cinfo, data, length);
   jpeg_read_header(&cinfo, TRUE);
+  // The file's own size is held to the picture cap before any decoding, in
+  // the scaled modes as well: scaling shrinks the output, not the work.
+  if (!CheckedImageBytes(cinfo.image_width, cinfo.image_height, 3)) {
+    jpeg_destroy_decompress(&cinfo);
+    return 0;
+  }
   if (cinfo.jpeg_color_space == JCS_GRAYSCALE) {
     cinfo.out_color_space = JCS_GRAYSCALE;
   } else if (cinfo.num_components == 3) {
@@ -193,14 +206,20 @@ int DecodeJpegFromMemory(JpegLoadOptions* options, const uint8_t* data, size_t l
     jpeg_calc_output_dimensions(&cinfo);
   }
   const int w = int(cinfo.output_width), h = int(cinfo.output_height);
-  gJpeg.pixels = AllocImagePixels(w, h, 3);
-  if (!gJpeg.pixels) {
+  if (!CheckedImageBytes(w, h, 3)) {
     jpeg_destroy_decompress(&cinfo);
     return 0;
   }
   JSAMPARRAY line = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
                                                JDIMENSION(w * components), 1);
+  // Started before the picture is allocated: a file whose working memory is
+  // over the cap fails here without having cost the picture's bytes.
   jpeg_start_decompress(&cinfo);
+  gJpeg.pixels = AllocImagePixels(w, h, 3);
+  if (!gJpeg.pixels) {
+    jpeg_destroy_decompress(&cinfo);
+    return 0;
+  }
   while (cinfo.output_scanline < cinfo.output_height) {
     const size_t y = cinfo.output_scanline;
     if (jpeg_read_scanlines(&cinfo, line, 1) != 1) break;

@@ -9,33 +9,53 @@
 
 namespace {
 
-// One scan line of lineBytes bytes; false when a run would go past it.
-// Data that end early leave the rest of the line zero.
-bool DecodeScanLine(const uint8_t* body, size_t size, size_t* at, uint8_t* line, size_t lineBytes) {
-  std::memset(line, 0, lineBytes);
-  size_t n = 0;
-  while (n < lineBytes && *at < size) {
-    const uint8_t c = body[(*at)++];
-    if (c >= 192) {
-      const size_t run = c & 0x3F;
-      if (*at >= size) return true;
-      const uint8_t v = body[(*at)++];
-      if (run > lineBytes - n) return false;
-      std::memset(line + n, v, run);
-      n += run;
-    } else {
-      line[n++] = c;
+// The run-length coded body as one stream of bytes: a run may cross the end
+// of a plane line and of a scan line (encoders write such runs), and goes on
+// in the next one.
+class RunReader {
+ public:
+  RunReader(const uint8_t* body, size_t size) : body_(body), size_(size) {}
+
+  // Fills n bytes of dst; what the body lacks stays zero.
+  void Next(uint8_t* dst, size_t n) {
+    size_t out = 0;
+    while (out < n) {
+      if (pending_ > 0) {
+        const size_t take = pending_ < n - out ? pending_ : n - out;
+        std::memset(dst + out, value_, take);
+        out += take;
+        pending_ -= take;
+        continue;
+      }
+      if (at_ >= size_) break;
+      const uint8_t c = body_[at_++];
+      if (c >= 192) {
+        if (at_ >= size_) break;
+        value_ = body_[at_++];
+        pending_ = c & 0x3F;
+      } else {
+        dst[out++] = c;
+      }
     }
+    std::memset(dst + out, 0, n - out);
   }
-  return true;
-}
+  // Where the body's data end: the bytes read so far.
+  size_t used() const { return at_; }
+
+ private:
+  const uint8_t* body_;
+  size_t size_;
+  size_t at_ = 0;
+  size_t pending_ = 0;  // bytes of the current run not yet handed out
+  uint8_t value_ = 0;
+};
 
 bool Decode(const uint8_t* body, size_t size, int w, int h, int bpl, int planes, uint8_t* out, size_t* used) {
   const size_t lineBytes = size_t(bpl) * size_t(planes);
   std::vector<uint8_t> line(lineBytes);
-  size_t at = 0;
+  RunReader reader(body, size);
   for (int y = 0; y < h; ++y) {
-    if (!DecodeScanLine(body, size, &at, line.data(), lineBytes)) return false;
+    reader.Next(line.data(), lineBytes);
     if (planes == 1) {
       std::memcpy(out + size_t(y) * size_t(w), line.data(), size_t(w));
       continue;
@@ -48,7 +68,8 @@ bool Decode(const uint8_t* body, size_t size, int w, int h, int bpl, int planes,
       d[3] = 255;
     }
   }
-  *used = at;
+  // A run that goes past the picture's last byte ends there.
+  *used = reader.used();
   return true;
 }
 

@@ -12,6 +12,9 @@
 
 namespace {
 
+// The largest ancillary chunk libpng may buffer (its own default).
+constexpr png_alloc_size_t kPngChunkBytesMax = 8000000;
+
 struct PngResult {
   uint8_t* pixels = nullptr;
   int width = 0, height = 0, bytesPerPixel = 0, format = 0, warnings = 0;
@@ -84,6 +87,15 @@ int DecodePngFromMemory(PngLoadOptions* options, const uint8_t* data, size_t len
     return 0;
   }
   png_set_read_fn(png, nullptr, PngMemoryRead);
+  // A file's claims are not trusted: no side beyond the picture cap, no
+  // ancillary chunk buffer beyond 8 MB, and the chunks the game never looks
+  // at (texts, time, colour profiles) are skipped unread, so a chunk that
+  // claims gigabytes costs no more than the bytes that are there.
+  png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+  png_set_chunk_malloc_max(png, kPngChunkBytesMax);
+  static const png_byte kUnusedChunks[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0,
+                                           't', 'I', 'M', 'E', 0, 'i', 'C', 'C', 'P', 0};
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnusedChunks, int(sizeof kUnusedChunks / 5));
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);

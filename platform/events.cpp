@@ -21,6 +21,11 @@ std::vector<std::pair<AppMessageHook, void*>>& Hooks() {
   return hooks;
 }
 
+std::vector<std::pair<AppPumpWatcher, void*>>& Watchers() {
+  static std::vector<std::pair<AppPumpWatcher, void*>> watchers;
+  return watchers;
+}
+
 bool gCloseRequested = false;
 volatile std::sig_atomic_t gQuitSignal = 0;
 
@@ -83,6 +88,14 @@ void PumpSdl() {
   if (gQuitSignal) {
     gQuitSignal = 0;
     QueueQuit();
+  }
+  static bool watching = false;  // a watcher that pumps does not run the watchers again
+  if (!Watchers().empty() && !watching) {
+    watching = true;
+    std::vector<std::pair<AppPumpWatcher, void*>> watchers = Watchers();  // a watcher may remove itself
+    for (auto& w : watchers)
+      if (std::find(Watchers().begin(), Watchers().end(), w) != Watchers().end()) w.first(w.second);
+    watching = false;
   }
   if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
   SDL_Event e;
@@ -155,6 +168,13 @@ void AddAppMessageHook(AppMessageHook hook, void* user) { Hooks().emplace_back(h
 void RemoveAppMessageHook(AppMessageHook hook, void* user) {
   auto& h = Hooks();
   h.erase(std::remove(h.begin(), h.end(), std::make_pair(hook, user)), h.end());
+}
+
+void AddAppPumpWatcher(AppPumpWatcher watcher, void* user) { Watchers().emplace_back(watcher, user); }
+
+void RemoveAppPumpWatcher(AppPumpWatcher watcher, void* user) {
+  auto& w = Watchers();
+  w.erase(std::remove(w.begin(), w.end(), std::make_pair(watcher, user)), w.end());
 }
 
 void FlushAppMessages() {

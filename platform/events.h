@@ -69,6 +69,13 @@ int CountPendingKeyPresses(int sdlScancode);
 // closed) post the quit message, like closing the window, so the game ends
 // through its teardown and keeps the career. A signal the game was started
 // with ignored (nohup) stays ignored.
+// Watchers run on every pump (peek, get, poll), on the main thread: services
+// that wait on the outside world (the single-instance listener, the stand-in
+// windows, the lobby's network) look in there.
+using AppPumpWatcher = void (*)(void* user);
+void AddAppPumpWatcher(AppPumpWatcher watcher, void* user);
+void RemoveAppPumpWatcher(AppPumpWatcher watcher, void* user);
+
 void InstallQuitSignalHandlers();
 
 // Drops every queued message (tests).

@@ -10,8 +10,12 @@ pkgs=(
   libx11-dev
   xvfb
   xdotool
+  x11-utils
+  imagemagick
+  libenet-dev
   libfreetype-dev
   fonts-dejavu-core
+  clang libclang-rt-dev  # clang and its libFuzzer runtime: the fuzz targets
 )
 missing=()
 for p in "${pkgs[@]}"; do

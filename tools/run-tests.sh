@@ -1,6 +1,7 @@
 #!/bin/bash
 # Builds the game and runs every test suite, then the unit tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Headless by default.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then every data reader's
+# fuzz target briefly (clang's libFuzzer). Headless by default.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
@@ -14,3 +15,6 @@ ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKR_SANITIZE=ON
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit --timeout 600
+
+# Ten seconds of fuzzing per reader from the seed corpus; a crash fails.
+fuzz/run-fuzz.sh 10

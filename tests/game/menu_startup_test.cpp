@@ -41,6 +41,13 @@ constexpr int kProbe = 4343;
 // Runs at dispatch inside the screen loop, when start-up is over.
 bool Probe(const AppMessage& msg, void*) {
   if (msg.type != kMsgOther || msg.x != kProbe) return false;
+  // Start-up pumps messages while it loads the race: the probe waits on the
+  // queue until the fonts are there.
+  if (!gDebugFont) {
+    PostAppMessage(msg);
+    return true;
+  }
+  PostQuitAppMessage();
   ++gSeen.calls;
   gSeen.debugFont = gDebugFont && !gDebugFont->IsInvalid();
   if (gSeen.debugFont) {
@@ -62,7 +69,6 @@ TEST(GameMenuStartUp, FontsAndPointerAreBuiltAndUploadedWithoutABox) {
   probe.type = kMsgOther;
   probe.x = kProbe;
   PostAppMessage(probe);
-  PostQuitAppMessage();
   Application app;
   app.argv = SplitCommandLine(&app.argc, "");
   testing::internal::CaptureStdout();
@@ -99,11 +105,7 @@ std::string GameFolder(const std::string& name, const std::vector<std::string>& 
   for (const char* file : {"kestrelrun", "d3d.vd"})
     fs::copy_file(std::string(KR_GAME_TEST_DIR) + "/" + file, dir + "/" + file, fs::copy_options::overwrite_existing);
   DataSet data;
-  for (const char* a : {"vk.dat", "zd.dat", "vk.cnf", "menufx.dat"}) data.Get(a);
-  AddConfigData(data);
-  AddPictureData(data);
-  AddModelData(data);
-  AddSoundData(data);
+  AddDemoData(data);
   SetDataFolder(KR_BIN_DIR);
   for (const std::string& path : members) {
     std::vector<uint8_t> bytes;

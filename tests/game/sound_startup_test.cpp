@@ -25,9 +25,16 @@ Seen gSeen;
 
 constexpr int kProbe = 4242;
 
-// Runs at dispatch inside the screen loop, when start-up is over.
+// Runs at dispatch inside the screen loop, when start-up is over. Start-up
+// pumps messages too (the race preload): until the sounds are there the
+// probe is put back on the queue.
 bool Probe(const AppMessage& msg, void*) {
   if (msg.type != kMsgOther || msg.x != kProbe) return false;
+  if (!gSoundsLoaded) {
+    PostAppMessage(msg);
+    return true;
+  }
+  PostQuitAppMessage();
   ++gSeen.calls;
   gSeen.loaded = gSoundsLoaded;
   for (int slot = 0; slot < SoundSlotCount; ++slot) {
@@ -50,7 +57,6 @@ TEST(GameSound, LoadedAtStartUpSilentHeadlessFreedAtTheEnd) {
   probe.type = kMsgOther;
   probe.x = kProbe;
   PostAppMessage(probe);
-  PostQuitAppMessage();
   Application app;
   app.argv = SplitCommandLine(&app.argc, "");
   EXPECT_EQ(app.Main(), 0);

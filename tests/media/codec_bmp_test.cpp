@@ -1,5 +1,5 @@
-// BMP: every bit count, row padding, orientation, the refusals and the
-// writer of the demo data.
+// BMP: every bit count, row padding, orientation, run-length bodies, the
+// refusals and the writer of the demo data.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -150,12 +150,12 @@ TEST(BmpCodec, Refusals) {
   };
   const Case cases[] = {
       {"type", 0, 'X'},          {"file size", 2, 59},       {"header size", 14, 12}, {"planes", 26, 2},
-      {"bit count", 28, 2},      {"RLE8", 30, 1},            {"RLE4", 30, 2},          {"JPEG body", 30, 4},
+      {"bit count", 28, 2},      {"RLE8 of 24 bits", 30, 1}, {"RLE4 of 24 bits", 30, 2}, {"JPEG body", 30, 4},
+      {"PNG body", 30, 5},
   };
   for (const Case& c : cases) {
     Bytes bad = good;
     bad[c.offset] = c.value;
-    if (c.offset == 30 && c.value == 2) bad[28] = 4;
     Image out;
     EXPECT_EQ(DecodeBmp(&out, bad.data(), bad.size()), 0) << c.what;
   }
@@ -164,6 +164,70 @@ TEST(BmpCodec, Refusals) {
   // Bit fields are read as the plain layout.
   Bytes fields = MakeBmp(1, 1, 16, {}, {0, 0, 0, 0}, 3);
   EXPECT_EQ(DecodeBmp(&img, fields.data(), fields.size()), 1);
+}
+
+TEST(BmpCodec, RunLengthEightBits) {
+  // 6 x 4, bottom row first.
+  const Bytes body = {
+      0x03, 0x05, 0x00, 0x03, 0x07, 0x08, 0x09, 0x00,  // a run of 3, an absolute run of 3 and its pad byte
+      0x00, 0x00,                                      // end of line
+      0x02, 0x01, 0x00, 0x02, 0x03, 0x01,              // a run of 2, then 3 right and 1 row up
+      0x01, 0x04, 0x05, 0x06,                          // one pixel; a run past the row's end is dropped
+      0x00, 0x00,                                      // end of line
+      0x08, 0x02,                                      // a run of 8 in a row of 6
+      0x00, 0x01,                                      // end of picture
+      0x04, 0x09,                                      // after the end: not read
+  };
+  Bytes file = MakeBmp(6, 4, 8, GrayPalette(256), body, 1);
+  Image img;
+  ASSERT_EQ(DecodeBmp(&img, file.data(), file.size()), 1);
+  EXPECT_EQ(img.format, Indexed8);
+  const uint8_t expected[24] = {
+      2, 2, 2, 2, 2, 2,  // the last file row is the top
+      0, 0, 0, 0, 0, 4,  //
+      1, 1, 0, 0, 0, 0,  //
+      5, 5, 5, 7, 8, 9,  // the first file row is the bottom
+  };
+  EXPECT_EQ(0, std::memcmp(img.pixels, expected, 24));
+  EXPECT_EQ(img.palette[3 * 4 + 0], 4);  // palette entry 4 is (4, 8, 12): R, G, B from B, G, R, x
+  EXPECT_EQ(img.palette[3 * 4 + 2], 12);
+
+  // A negative height reads the rows top first; a negative width fills
+  // each row from its right end.
+  Bytes mirrored = MakeBmp(-3, -2, 8, GrayPalette(256), {0x02, 0x01, 0x01, 0x02, 0x00, 0x00, 0x03, 0x03}, 1);
+  Image m;
+  ASSERT_EQ(DecodeBmp(&m, mirrored.data(), mirrored.size()), 1);
+  const uint8_t expectedMirrored[6] = {2, 1, 1, 3, 3, 3};
+  EXPECT_EQ(0, std::memcmp(m.pixels, expectedMirrored, 6));
+
+  // Data that end early, in a run, an absolute run or a delta, leave zero
+  // pixels.
+  for (const Bytes& cut : {Bytes{0x02}, Bytes{0x00, 0x04, 0x07, 0x08}, Bytes{0x00, 0x02, 0x01}, Bytes{}}) {
+    Bytes f = MakeBmp(6, 4, 8, GrayPalette(256), cut, 1);
+    Image c;
+    ASSERT_EQ(DecodeBmp(&c, f.data(), f.size()), 1);
+    EXPECT_EQ(c.pixels[18], cut.size() == 4 ? 7 : 0);
+    EXPECT_EQ(c.pixels[19], cut.size() == 4 ? 8 : 0);
+    EXPECT_EQ(c.pixels[20], 0);
+  }
+}
+
+TEST(BmpCodec, RunLengthFourBits) {
+  // 7 x 2, bottom row first; runs and absolute runs of nibbles, high first.
+  const Bytes body = {
+      0x05, 0x12,              // 1 2 1 2 1
+      0x00, 0x03, 0x34, 0x50,  // 3 4 and a 5 past the row's end (two bytes: no pad)
+      0x00, 0x00,              // end of line
+      0x00, 0x05, 0x67, 0x89, 0xA0, 0x00,  // 6 7 8 9 A: three bytes and a pad byte
+      0x02, 0xBC,                          // B C
+      0x00, 0x01,                          // end of picture
+  };
+  Bytes file = MakeBmp(7, 2, 4, GrayPalette(16), body, 2);
+  Image img;
+  ASSERT_EQ(DecodeBmp(&img, file.data(), file.size()), 1);
+  EXPECT_EQ(img.format, Indexed8);
+  const uint8_t expected[14] = {6, 7, 8, 9, 10, 11, 12, 1, 2, 1, 2, 1, 3, 4};
+  EXPECT_EQ(0, std::memcmp(img.pixels, expected, 14));
 }
 
 TEST(BmpCodec, ShortPixelDataIsZeroFilled) {

@@ -1,5 +1,5 @@
 // PCX: one plane with its palette, three planes, line padding, and runs
-// that would pass the end of a scan line.
+// that go on past the end of a scan line.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -58,14 +58,37 @@ TEST(PcxCodec, RunsAndTheirLimits) {
   const uint8_t e[8] = {6, 5, 5, 255, 6, 6, 5, 255};
   EXPECT_EQ(0, std::memcmp(a.pixels, e, 8));
 
-  // A run past the end of the scan line is refused.
+  // A run past the end of the scan line goes on in the next line.
   Bytes over = fixtures::MakePcx(2, 2, 1, 2, {0, 0, 0, 0}, nullptr);
   over.resize(128);
   over.insert(over.end(), {0xC3, 9, 1});
   Image b;
-  EXPECT_EQ(Decode(&b, over), 0);
-  EXPECT_EQ(fixtures::LoadBytes(&b, over, ".pcx"), 0);
-  EXPECT_EQ(b.error, 303);
+  ASSERT_EQ(fixtures::LoadBytes(&b, over, ".pcx"), 1);
+  const uint8_t carried[4] = {9, 9, 9, 1};
+  EXPECT_EQ(0, std::memcmp(b.pixels, carried, 4));
+
+  // Three planes: a run from the blue plane of one line into the red and
+  // green planes of the next.
+  Bytes planes = fixtures::MakePcx(2, 2, 3, 2, Bytes(12, 0), nullptr);
+  planes.resize(128);
+  planes.insert(planes.end(), {1, 2, 3, 4, 0xC5, 7, 8, 9, 0xC1, 0xC8});
+  Image p;
+  ASSERT_EQ(Decode(&p, planes), 1);
+  const uint8_t threePlanes[16] = {7, 3, 1, 255, 7, 4, 2, 255, 9, 7, 7, 255, 0xC8, 8, 7, 255};
+  EXPECT_EQ(0, std::memcmp(p.pixels, threePlanes, 16));
+
+  // A run past the end of the picture ends there; the palette follows the
+  // run's value byte.
+  Bytes last = fixtures::MakePcx(2, 1, 1, 2, {0, 0}, nullptr);
+  last.resize(128);
+  last.insert(last.end(), {0xFF, 5, 12});
+  Bytes pal = Palette();
+  last.insert(last.end(), pal.begin(), pal.end());
+  Image l;
+  ASSERT_EQ(Decode(&l, last), 1);
+  EXPECT_EQ(l.pixels[0], 5);
+  EXPECT_EQ(l.pixels[1], 5);
+  EXPECT_EQ(0, std::memcmp(l.palette, pal.data(), 768));
 
   // Data that end early leave zero pixels and a black palette.
   Bytes cut = fixtures::MakePcx(2, 2, 1, 2, {0, 0, 0, 0}, nullptr);

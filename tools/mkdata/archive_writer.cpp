@@ -88,6 +88,12 @@ std::vector<uint8_t> ArchiveHeaderBytes(size_t prefixLength) {
 }
 
 std::vector<uint8_t> BuildArchive(const std::vector<ArchiveMember>& members) {
+  // The reader needs the header's zero inside a complete first block of 1024
+  // bytes, and takes whatever lies at the directory start for an entry while
+  // that start is inside the file. An archive without members therefore puts
+  // its header at the very end of its 1024 bytes: the directory starts at
+  // the end of the file and is empty.
+  if (members.empty()) return ArchiveHeaderBytes(1024 - 17);
   std::vector<uint8_t> out = ArchiveHeaderBytes(sizeof kHeaderText - 1);
   for (size_t i = 0; i < members.size(); ++i) {
     const ArchiveMember& m = members[i];

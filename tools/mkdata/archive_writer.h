@@ -41,7 +41,8 @@ std::vector<uint8_t> EncodeArchiveMember(const std::vector<uint8_t>& plain, uint
 std::vector<uint8_t> ArchiveHeaderBytes(size_t prefixLength);
 
 // A whole archive: header, then entry and data of each member in order, the
-// last entry ending the chain; padded to at least 1024 bytes. The masks come
+// last entry ending the chain; padded to at least 1024 bytes. Without members
+// it is 1024 bytes whose directory starts at the end of the file. The masks come
 // from a generator seeded by the member's name, so the output is the same
 // on every run.
 std::vector<uint8_t> BuildArchive(const std::vector<ArchiveMember>& members);

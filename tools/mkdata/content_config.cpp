@@ -147,20 +147,33 @@ struct CityRoad {
   const char* name;
   int seed;
   int borderLessOne;                             // E
+  std::vector<int> start;                        // blocks 0.. (the player starts on block 4)
   std::vector<std::pair<int, Feature>> layout;  // free blocks before, then the feature
 };
 
+// Each city starts on a stretch of its own and then runs through its own
+// features, all leaving and rejoining the ordinary road.
 const CityRoad kCities[kCityCount] = {
-    {"Aberdeen", 17, 118, {{2, kFence}, {3, kCity}, {2, kBridge}, {3, kCrossing}, {2, kTwoLane}}},
-    {"Hull", 42, 120, {{2, kTunnel}, {3, kCity}, {2, kBridge2}, {3, kFence}}},
-    {"Port Talbot", 137, 122, {{1, kTwoLane}, {2, kNarrow}, {3, kCity}, {2, kCrossing}}},
-    {"Plymouth", 271, 124, {{2, kGerman}, {2, kTunnel}, {3, kThreeBroad}, {2, kBridge}}},
-    {"Harwich", 314, 126, {{2, kFour}, {2, kCity}, {3, kTwoTunnel}}},
-    {"Southampton", 577, 128, {{2, kCity}, {2, kFourB}, {3, kTunnel}, {2, kTestTrack}}},
-    {"Newhaven", 1009, 130, {{2, kTwoTunnel}, {2, kGerman}, {2, kFour}, {3, kBridge}}},
-    {"Dover", 1234, 132, {{2, kMix}, {2, kCity}, {2, kTunnel}, {2, kNarrow}}},
-    {"Ramsgate", 2718, 134, {{2, kFour}, {2, kFourB}, {2, kThreeBroad}, {2, kGerman}}},
-    {"Liverpool", 4711, 136, {{1, kMix}, {2, kTwoTunnel}, {2, kCity}, {2, kFour}, {2, kBridge2}}},
+    {"Aberdeen", 17, 118, {12, 11, 11, 14, 11, 13},  // granite streets
+     {{2, kBridge}, {3, kFence}, {3, kCrossing}, {2, kTwoLane}, {3, kNarrow}}},
+    {"Hull", 42, 120, {0, 1, 1, 1, 8, 1},  // over the estuary bridge
+     {{2, kBridge2}, {3, kCity}, {2, kTunnel}, {3, kFence}}},
+    {"Port Talbot", 137, 122, {20, 18, 2, 2, 2, 19},  // the works' fenced dual road
+     {{2, kNarrow}, {3, kCity}, {2, kCrossing}, {2, kTwoTunnel}}},
+    {"Plymouth", 271, 124, {12, 17, 15, 15, 15, 16, 13},  // the old town
+     {{2, kTunnel}, {3, kThreeBroad}, {2, kBridge}, {2, kGerman}}},
+    {"Harwich", 314, 126, {20, 23, 3, 3, 55, 3, 22, 19},  // a narrow quay lane
+     {{2, kFour}, {2, kCity}, {3, kTwoTunnel}}},
+    {"Southampton", 577, 128, {50, 51, 51, 51, 50},  // the docks' test road
+     {{2, kCity}, {2, kFourB}, {3, kTunnel}, {2, kTestTrack}}},
+    {"Newhaven", 1009, 130, {20, 18, 18, 18, 18, 32, 30, 31, 33, 19},  // into the cliffs
+     {{2, kGerman}, {2, kFour}, {3, kBridge}}},
+    {"Dover", 1234, 132, {0, 0, 0, 0, 0, 6, 4, 5, 7},  // into the chalk
+     {{2, kMix}, {2, kCity}, {2, kNarrow}, {2, kTunnel}}},
+    {"Ramsgate", 2718, 134, {20, 28, 27, 27, 41, 27, 29, 19},  // lanes and an underpass
+     {{2, kFourB}, {2, kThreeBroad}, {2, kGerman}}},
+    {"Liverpool", 4711, 136, {12, 11, 11, 11, 14, 11, 13},  // the city centre
+     {{1, kMix}, {2, kTwoTunnel}, {2, kCity}, {2, kFour}, {2, kBridge2}}},
 };
 
 constexpr int kStartBlock = 4;
@@ -186,8 +199,8 @@ TrackPlan PlanTrack(int city) {
   plan.aiSpeed.assign(kTrackBlocks, 50);
   Wiggle w{uint32_t(c.seed) * 2654435761u};
   int block = 0;
-  // A straight start: the player starts on block 4.
-  for (; block <= kStartBlock; ++block) plan.named.push_back({block, Piece{0, 0.0f, 0.0f}});
+  // A straight and level start: the player starts on block 4.
+  for (int section : c.start) plan.named.push_back({block++, Piece{section, 0.0f, 0.0f}});
   for (const auto& [gap, feature] : c.layout) {
     block += gap;
     const FeatureDef& def = Def(feature);

@@ -25,12 +25,17 @@ struct DataSet {
 };
 
 // Each part of the game adds its own files.
+// Everything but the fonts, in the order mkdata writes it (tests build their
+// data sets from it too).
+void AddDemoData(DataSet& data);
 void AddConfigData(DataSet& data);   // car tuning, tracks, track AI
 void AddPictureData(DataSet& data);  // pictures, fonts, pointer, backgrounds
 void AddModelData(DataSet& data);    // 3DS models
 void AddSoundData(DataSet& data);    // sound list, samples, music
 void AddFontData(DataSet& data);     // font strips, the mouse pointer, the menu icons
 void AddVehicleData(DataSet& data);  // the vehicles' models and pictures
+void AddSplashData(DataSet& data);   // the splash picture and its mask
+void AddRoadData(DataSet& data);     // road sections, roadside models, race textures
 void AddRacePictureData(DataSet& data);  // flares, shadow, sky, smoke, speedometer
 
 // Writes the four archives into the folder; false (with a line on standard

@@ -9,13 +9,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   DataSet data;
-  for (const char* a : {"vk.dat", "zd.dat", "vk.cnf", "menufx.dat"}) data.Get(a);
-  AddConfigData(data);
-  AddPictureData(data);
-  AddModelData(data);
-  AddSoundData(data);
-  AddFontData(data);
-  AddVehicleData(data);
-  AddRacePictureData(data);
+  AddDemoData(data);
+  AddFontData(data);  // drawn with FreeType, so only mkdata itself has it
   return WriteDataSet(data, argv[1]) ? 0 : 1;
 }
