@@ -355,8 +355,11 @@ void RaceHud::Fade(RenderDevice* device, int frame, int* controlsLocked) {
     fade += 0.01f;
     if (fade >= 1.0f) *controlsLocked = 0;
   }
-  if (!*controlsLocked || !device || !fadeMaterial_ || fade < 0 || fade > 1) return;
-  const float f = fade;
+  if (*controlsLocked) DrawFadeQuad(device, fade);
+}
+
+void RaceHud::DrawFadeQuad(RenderDevice* device, float f) {
+  if (!device || !fadeMaterial_ || !(f >= 0 && f <= 1)) return;
   const float corners[4][2] = {{0, 0}, {640, 0}, {640, 480}, {0, 480}};
   RenderVertex v[4];
   for (int i = 0; i < 4; ++i) v[i] = MakeVertex(Vec3(corners[i][0], corners[i][1], 1.0f), f, f, f, f);

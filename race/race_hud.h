@@ -80,6 +80,8 @@ class RaceHud {
   // The fade-in from frame 65: 0.01 brighter each frame; when it reaches 1.0
   // *controlsLocked becomes 0. Draws the darkening quad while locked.
   void Fade(RenderDevice* device, int frame, int* controlsLocked);
+  // The darkening quad over the whole screen for a fade value 0..1.
+  void DrawFadeQuad(RenderDevice* device, float fade);
 
   BitmapFont* digits = nullptr;
   BitmapFont* numerals = nullptr;

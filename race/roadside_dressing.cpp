@@ -359,7 +359,10 @@ int DressTrack(const TrackConfig& track, int runMode, WireAnchors* wires) {
       }
 
       Vec3 across;
-      const Vec3 point = RoadPoint(i, slot.p, &across);
+      Vec3 point = RoadPoint(i, slot.p, &across);
+      // The object stands on the ground where it ends up (its height below),
+      // not on the road's own height as well.
+      point.y = 0;
       const int t = slot.type;
       const bool sign = InRange(t, 0, 13) || t == 29 || t == 30;
       if (sign) {

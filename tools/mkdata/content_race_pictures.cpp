@@ -130,7 +130,7 @@ void AddHeadFlares(DataSet& data) {
       violet{0.7f, 0.45f, 1.0f}, warm{1.0f, 0.92f, 0.75f};
   // 01: a small blue hexagon beyond the light.
   data.Add("vk.dat", "flare/01.tga", Tga24(Draw(64, [=](float u, float v, float*) {
-             return Scale(blue, 0.55f * Hexagon(u, v, 0.8f, 0.12f) + 0.25f * Ring(std::sqrt(u * u + v * v), 0.78f, 0.06f));
+             return Scale(blue, 0.3f * Hexagon(u, v, 0.8f, 0.12f) + 0.15f * Ring(std::sqrt(u * u + v * v), 0.78f, 0.06f));
            })));
   // 02: a wide faint rainbow ring on the far side of the centre.
   data.Add("vk.dat", "flare/02.tga", Tga24(Draw(128, [=](float u, float v, float*) {
@@ -138,13 +138,13 @@ void AddHeadFlares(DataSet& data) {
              Colour c = Add(Scale(Colour{1.0f, 0.3f, 0.2f}, Ring(r, 0.86f, 0.04f)),
                             Scale(Colour{0.3f, 1.0f, 0.4f}, Ring(r, 0.80f, 0.04f)));
              c = Add(c, Scale(Colour{0.3f, 0.4f, 1.0f}, Ring(r, 0.74f, 0.04f)));
-             return Scale(c, 0.45f);
+             return Scale(c, 0.3f);
            })));
   data.Add("vk.dat", "flare/glow.tga", Tga24(GlowPicture(warm, Colour{1.0f, 0.85f, 0.6f}, 0.9f)));
   // 03: a soft amber disc with a brighter rim.
   data.Add("vk.dat", "flare/03.tga", Tga24(Draw(64, [=](float u, float v, float*) {
              const float r = std::sqrt(u * u + v * v);
-             return Scale(amber, 0.3f * Disc(r, 0.5f, 0.9f) + 0.35f * Ring(r, 0.82f, 0.08f));
+             return Scale(amber, 0.18f * Disc(r, 0.5f, 0.9f) + 0.22f * Ring(r, 0.82f, 0.08f));
            })));
   // 04: a tiny bright spot.
   data.Add("vk.dat", "flare/04.tga", Tga24(Draw(32, [=](float u, float v, float*) {
@@ -154,26 +154,26 @@ void AddHeadFlares(DataSet& data) {
   // 05: a violet ring near the centre.
   data.Add("vk.dat", "flare/05.tga", Tga24(Draw(64, [=](float u, float v, float*) {
              const float r = std::sqrt(u * u + v * v);
-             return Scale(violet, 0.5f * Ring(r, 0.7f, 0.12f) + 0.12f * Disc(r, 0.3f, 0.7f));
+             return Scale(violet, 0.3f * Ring(r, 0.7f, 0.12f) + 0.08f * Disc(r, 0.3f, 0.7f));
            })));
   // 06: a green hexagon just past the centre.
   data.Add("vk.dat", "flare/06.tga", Tga24(Draw(64, [=](float u, float v, float*) {
-             return Scale(green, 0.35f * Hexagon(u, v, 0.85f, 0.2f));
+             return Scale(green, 0.2f * Hexagon(u, v, 0.85f, 0.2f));
            })));
   // 07: an amber hexagon far beyond.
   data.Add("vk.dat", "flare/07.tga", Tga24(Draw(64, [=](float u, float v, float*) {
              const float r = std::sqrt(u * u + v * v);
-             return Scale(amber, 0.4f * Hexagon(u, v, 0.8f, 0.08f) * (0.6f + 0.4f * r));
+             return Scale(amber, 0.22f * Hexagon(u, v, 0.8f, 0.08f) * (0.6f + 0.4f * r));
            })));
 }
 
 void AddRearFlares(DataSet& data) {
   const Colour red{1.0f, 0.12f, 0.05f}, deep{0.8f, 0.05f, 0.08f}, orange{1.0f, 0.35f, 0.1f};
   data.Add("vk.dat", "rflare/01.tga", Tga24(Draw(64, [=](float u, float v, float*) {
-             return Scale(red, 0.5f * Hexagon(u, v, 0.8f, 0.15f));
+             return Scale(red, 0.3f * Hexagon(u, v, 0.8f, 0.15f));
            })));
   data.Add("vk.dat", "rflare/02.tga", Tga24(Draw(64, [=](float u, float v, float*) {
-             return Scale(deep, 0.55f * Ring(std::sqrt(u * u + v * v), 0.75f, 0.1f));
+             return Scale(deep, 0.35f * Ring(std::sqrt(u * u + v * v), 0.75f, 0.1f));
            })));
   // The brake light's glow: a red halo round a pink-white core.
   data.Add("vk.dat", "rflare/glow.tga", Tga24(Draw(128, [=](float u, float v, float*) {
@@ -189,7 +189,7 @@ void AddRearFlares(DataSet& data) {
            })));
   data.Add("vk.dat", "rflare/04.tga", Tga24(Draw(32, [=](float u, float v, float*) {
              const float r = std::sqrt(u * u + v * v);
-             return Scale(red, 0.45f * Ring(r, 0.6f, 0.15f));
+             return Scale(red, 0.3f * Ring(r, 0.6f, 0.15f));
            })));
 }
 
@@ -221,8 +221,8 @@ Picture SmokePicture() {
 Picture DialPicture(Colour c) {
   return Draw(32, [=](float u, float v, float* a) {
     const float r = std::sqrt(u * u + v * v);
-    *a = Disc(r, 0.55f, 0.8f) + 0.5f * std::exp(-r * 3.5f) * (1 - Smooth(0.8f, 1.0f, r));
-    const float hot = std::exp(-r * r * 8.0f);
+    *a = Disc(r, 0.3f, 0.45f) + 0.35f * std::exp(-r * 5.0f) * (1 - Smooth(0.7f, 1.0f, r));
+    const float hot = std::exp(-r * r * 20.0f);
     return Add(Scale(c, 0.85f + 0.15f * (1 - r)), Scale(Colour{1, 1, 1}, 0.45f * hot));
   });
 }
@@ -251,7 +251,7 @@ Picture CloudPicture() {
       const float cover = Smooth(0.45f, 0.75f, n);
       const float lit = 0.55f + 0.45f * Fractal(u + 0.37f, v + 0.11f, 99u, 6);
       // A deep blue night with grey clouds lit from below by the city.
-      const float r = 0.05f + cover * (0.30f * lit), g = 0.07f + cover * (0.30f * lit), b = 0.16f + cover * (0.34f * lit);
+      const float r = 0.03f + cover * (0.22f * lit), g = 0.05f + cover * (0.24f * lit), b = 0.14f + cover * (0.30f * lit);
       p.Set(x, y, int(Clamp01(r) * 255), int(Clamp01(g) * 255), int(Clamp01(b) * 255));
     }
   return p;
@@ -268,9 +268,9 @@ Picture StarPicture() {
       float s = 0;
       const uint32_t h = Hash(x, y, 4242u);
       if ((h & 1023u) < 4u) s = 0.45f + float((h >> 10) & 255u) / 255.0f * 0.55f;
-      s *= 1 - Smooth(0.55f, 0.95f, r);
-      const float glow = Smooth(0.45f, 1.05f, r);
-      const float red = s + glow * 0.32f, green = s + glow * 0.16f, blue = s * 1.05f + glow * 0.05f;
+      s *= 1 - Smooth(0.7f, 0.98f, r);
+      const float glow = Smooth(0.8f, 1.05f, r);
+      const float red = s + glow * 0.10f, green = s + glow * 0.07f, blue = s * 1.05f + glow * 0.06f;
       p.Set(x, y, int(Clamp01(red) * 255), int(Clamp01(green) * 255), int(Clamp01(blue) * 255));
     }
   return p;
