@@ -195,8 +195,13 @@ int BuildTrack(const TrackConfig& track, int city, Scene* scene, const TrackBuil
   }
   if (!h.pump(h.user)) return kTrackAbandoned;
 
-  // 6.-8. Bend, lay on the ground, weld.
-  for (int i = 0; i <= kBlocks - 3; ++i)
+  // 6.-8. Bend, lay on the ground, weld. Every turned block that has one
+  // after it is bent, the last but one too: left straight it would reach
+  // only half way to the last block, whose start its turn has moved on by
+  // a whole leg, and leave a hole in the road (and a jump in the lanes)
+  // just past the border. The last seam is not welded: beyond it lies the
+  // far-field ground, which no weld can meet.
+  for (int i = 0; i <= kBlocks - 2; ++i)
     if (HasDirection(gTrackBlocks[i])) TrackBlock::Bend(i);
   for (int i = kBlocks - 1; i >= 0; --i) TrackBlock::ConformToRoad(i);
   for (int i = 0; i <= kBlocks - 3; ++i) WeldBlocks(gTrackBlocks[i], gTrackBlocks[i + 1]);

@@ -42,6 +42,12 @@ bool GlApi::Load(const char** missing) {
   get(GenBuffers, "glGenBuffers");
   get(BindBuffer, "glBindBuffer");
   get(BufferData, "glBufferData");
+  get(BufferSubData, "glBufferSubData");
+  get(MapBufferRange, "glMapBufferRange");
+  get(UnmapBuffer, "glUnmapBuffer");
+  get(GenVertexArrays, "glGenVertexArrays");
+  get(BindVertexArray, "glBindVertexArray");
+  get(DeleteVertexArrays, "glDeleteVertexArrays");
   get(DeleteBuffers, "glDeleteBuffers");
   get(EnableVertexAttribArray, "glEnableVertexAttribArray");
   get(VertexAttribPointer, "glVertexAttribPointer");

@@ -1,5 +1,6 @@
 // The OpenGL entry points the plug-in uses beyond OpenGL 1.1, fetched from
-// the context once it exists.
+// the context once it exists. They are those of OpenGL 3.0 (or 2.1 with the
+// framebuffer, vertex-array-object and map-buffer-range extensions).
 #pragma once
 #include <SDL_opengl.h>
 
@@ -31,6 +32,12 @@ struct GlApi {
   PFNGLGENBUFFERSPROC GenBuffers = nullptr;
   PFNGLBINDBUFFERPROC BindBuffer = nullptr;
   PFNGLBUFFERDATAPROC BufferData = nullptr;
+  PFNGLBUFFERSUBDATAPROC BufferSubData = nullptr;
+  PFNGLMAPBUFFERRANGEPROC MapBufferRange = nullptr;
+  PFNGLUNMAPBUFFERPROC UnmapBuffer = nullptr;
+  PFNGLGENVERTEXARRAYSPROC GenVertexArrays = nullptr;
+  PFNGLBINDVERTEXARRAYPROC BindVertexArray = nullptr;
+  PFNGLDELETEVERTEXARRAYSPROC DeleteVertexArrays = nullptr;
   PFNGLDELETEBUFFERSPROC DeleteBuffers = nullptr;
   PFNGLENABLEVERTEXATTRIBARRAYPROC EnableVertexAttribArray = nullptr;
   PFNGLVERTEXATTRIBPOINTERPROC VertexAttribPointer = nullptr;

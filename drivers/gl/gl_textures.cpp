@@ -164,6 +164,7 @@ int GlTextureManager::LiveCount() const {
 
 void GlTextureManager::FreeSlot(int index) {
   Slot& s = slots_[size_t(index)];
+  if (s.id) BeforeChange();
   if (s.id && contextAlive_) glDeleteTextures(1, &s.id);
   s.id = 0;
   s.owner = nullptr;
@@ -189,6 +190,7 @@ int GlTextureManager::Upload(Texture* texture) {
   std::vector<uint8_t> rgba;
   int levels = 0;
   if (!ExpandToRgba(texture, &rgba, &levels)) return 0;
+  BeforeChange();
 
   int index = HandleOf(texture) ? SlotIndex(texture->reserved) : -1;
   if (index < 0) {

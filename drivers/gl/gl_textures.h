@@ -33,6 +33,13 @@ class GlTextureManager : public TextureManager {
   int HandleOf(const Texture* texture) const;
   // The texture store may only touch GL while the device has a context.
   void SetContextAlive(bool alive) { contextAlive_ = alive; }
+  // Called before the store makes, fills or deletes a GL texture (while the
+  // context lives): the device draws what it holds back with the textures as
+  // they were, and forgets which textures it had bound.
+  void SetChangeHook(void (*hook)(void*), void* context) {
+    hook_ = hook;
+    hookContext_ = context;
+  }
   int LiveCount() const;
 
   // The pixels of one texture as rows of R, G, B, A bytes, level after level
@@ -50,8 +57,13 @@ class GlTextureManager : public TextureManager {
   static int MakeHandle(int index, int generation) { return (generation << 16) | (index + 1); }
   int SlotIndex(int handle) const;
   void FreeSlot(int index);
+  void BeforeChange() {
+    if (hook_ && contextAlive_) hook_(hookContext_);
+  }
 
   std::vector<Slot> slots_;
   std::vector<int> freeSlots_;
   bool contextAlive_ = false;
+  void (*hook_)(void*) = nullptr;
+  void* hookContext_ = nullptr;
 };

@@ -23,6 +23,8 @@ __attribute__((visibility("default"))) int GetIVersion() { return 1; }
 
 __attribute__((visibility("default"))) const char* GetIDriverName() { return "OpenGL"; }
 
-__attribute__((visibility("default"))) int GetILogo() { return 1; }
+// Usable only where it can show the game: not on a video driver that shows
+// nothing unless that driver was asked for by name (tests, benchmarks).
+__attribute__((visibility("default"))) int GetILogo() { return Device().VideoUsable() ? 1 : 0; }
 
 }  // extern "C"

@@ -2,6 +2,7 @@
 // terrain beside the road and the ground height.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "race/road_geometry.h"
@@ -174,6 +175,71 @@ TEST_F(ThreeBlocks, OffRoadFlagOnlyWithTheProfile) {
   SetOffRoadProfileEnabled(0);
   EXPECT_NEAR(h - RoadHeightAtBlock(0, 300, 700), 204.0f, 1e-3f);  // 700 out: the bank's top
   EXPECT_EQ(IsOffRoad(), 1);  // not refreshed without the profile
+}
+
+// A quarter circle of radius 1000 round (0, 0, 1000): block 0 at the origin
+// heading +x, block 1 at (1000, 0, 1000) heading +z, at heights 0 and 200.
+class QuarterCircle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    blocks_[1].position = Vec3(1000, 0, 1000);
+    blocks_[1].height = 200.0f;
+    Matrix4& m = blocks_[1].local;  // +x onto +z: its across line is z = 1000
+    m = Matrix4::Identity();
+    m.m[0][0] = 0;
+    m.m[0][2] = 1;
+    m.m[2][0] = -1;
+    m.m[2][2] = 0;
+    blocks_[0].direction = Vec3(0.2f, 0, 0.5f);
+    for (int i = 0; i < 3; ++i) gTrackBlocks[i] = &blocks_[i];
+    blocks_[2].position = Vec3(1000, 0, 3000);
+    gBlockCount = 3;
+    SetOffRoadProfileEnabled(0);
+    ResetRoadHeightCache();
+  }
+  void TearDown() override {
+    for (int i = 0; i < 3; ++i) gTrackBlocks[i] = nullptr;
+    gBlockCount = 0;
+  }
+  TrackBlock blocks_[3];
+};
+
+TEST_F(QuarterCircle, GroundHeightOffTheMiddleLineOfACurve) {
+  // Halfway round (t = 0.5), `lat` out from the middle line: the eased
+  // height 100.5, the broad waves, the small waves grown with the cube of
+  // the offset (up to 4.5 x 200 out, capped at 3 from 600), the lean into
+  // the curve (up to 4 x 200 out: lat x |direction z| x 2 x 0.5 x 0.1), and
+  // on a crossing (side type 4) nothing but the eased height in the middle.
+  const struct {
+    float lat;
+    int sideType;
+    bool smallWaves, lean;
+  } cases[] = {{200, 0, true, true},   {-300, 0, true, true}, {700, 0, true, true},  {850, 0, true, false},
+               {1000, 0, false, false}, {200, 4, true, true}, {200, 8, true, true}, {200, 9, true, true}};
+  const float a = 45.0f * kPi / 180.0f;
+  for (const auto& c : cases) {
+    blocks_[0].sideType = c.sideType;
+    ResetRoadHeightCache();
+    const float x = std::sin(a) * (1000 + c.lat), z = 1000 - std::cos(a) * (1000 + c.lat);
+    const float m = std::fabs(c.lat * 0.005f), k = std::min(m, 3.0f);
+    float u = Waves(x, z);
+    if (c.smallWaves) u += (std::sin(0.00412495f * x) + std::cos(0.0057593f * z)) * k * k * k;
+    if (c.lean) u += c.lat * 0.5f * 2.0f * 0.5f * 0.1f;
+    if (c.sideType == 4 || c.sideType == 8) u = 0;  // x (1 - |sin(t pi)|) at t = 0.5
+    EXPECT_NEAR(RoadHeightAtBlock(0, x, z), 100.5f + u, 0.02f) << c.lat << " side " << c.sideType;
+    EXPECT_EQ(GetLastStraightFlag(), 0);
+  }
+}
+
+TEST_F(ThreeBlocks, NoLeanOnAStraightBlock) {
+  // Off the middle line of a straight block only the small waves join in,
+  // whatever the block's direction says.
+  blocks_[0].direction = Vec3(0.2f, 0, 0.9f);
+  const float x = 600, z = 300;  // t = 0.5, 300 out: m = 1.5
+  const float k = 1.5f;
+  const float expected = 50.0f + 0.5f + Waves(x, z) + (std::sin(0.00412495f * x) + std::cos(0.0057593f * z)) * k * k * k;
+  EXPECT_NEAR(RoadHeightAtBlock(0, x, z), expected, 1e-3f);
+  EXPECT_EQ(GetLastStraightFlag(), 1);
 }
 
 }  // namespace

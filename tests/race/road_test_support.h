@@ -65,3 +65,40 @@ inline int UnmatchedSeamVertices(const TrackBlock* a, const TrackBlock* b, float
   }
   return unmatched;
 }
+
+// Both sides of the seam at block b's start: the vertices of a and of b that
+// lie on b's start line (within `across` along b, the reach of the weld), and
+// how many of them have no vertex of the other block within `across`
+// horizontally and `up` in height.
+struct SeamMatch {
+  int onSeamA = 0, onSeamB = 0;
+  int unmatchedA = 0, unmatchedB = 0;
+};
+inline SeamMatch MatchSeam(const TrackBlock* a, const TrackBlock* b, float across = 1.0f, float up = 0.01f) {
+  const Vec3 e = b->position;
+  const Vec3 along(b->local.m[0][0], 0, b->local.m[0][2]);
+  auto onSeam = [&](const TrackBlock* blk) {
+    std::vector<Vec3> out;
+    const MeshData* m = blk->mesh->mesh;
+    for (int i = 0; i < m->vertexCount; ++i) {
+      const Vec3 w = WorldVertex(blk, m->vertices[i].position);
+      if (std::fabs((w.x - e.x) * along.x + (w.z - e.z) * along.z) < across) out.push_back(w);
+    }
+    return out;
+  };
+  auto unmatched = [&](const std::vector<Vec3>& from, const TrackBlock* other) {
+    int n = 0;
+    const MeshData* m = other->mesh->mesh;
+    for (const Vec3& w : from) {
+      bool found = false;
+      for (int j = 0; j < m->vertexCount && !found; ++j) {
+        const Vec3 o = WorldVertex(other, m->vertices[j].position);
+        found = std::hypot(w.x - o.x, w.z - o.z) < across && std::fabs(w.y - o.y) <= up;
+      }
+      if (!found) ++n;
+    }
+    return n;
+  };
+  const std::vector<Vec3> sa = onSeam(a), sb = onSeam(b);
+  return SeamMatch{int(sa.size()), int(sb.size()), unmatched(sa, b), unmatched(sb, a)};
+}

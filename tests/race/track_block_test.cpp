@@ -216,6 +216,53 @@ TEST_F(BlockFixture, OpeningMakesCentrePointsLimitersAndTheSectionsLight) {
   EXPECT_EQ(block.sideType, gRoadSectionTable[9].sideType);
 }
 
+TEST_F(BlockFixture, TheBridgesLightAndItsLampGlows) {
+  // "light1", "light2", then two digits from "light03" to "light12"; no other.
+  std::vector<Dummy> lamps = {{"light1", Vec3(3, 2, 5)}, {"LIGHT2", Vec3(6, 2, -5)}, {"light3", Vec3(9, 2, 5)},
+                              {"light13", Vec3(12, 2, 5)}, {"light01", Vec3(12, 2, -5)}};
+  for (int i = 3; i <= 12; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "light%02d", i);
+    lamps.push_back({name, Vec3(float(i), 2, 5)});
+  }
+  const std::vector<uint8_t> bytes = FixtureSection(Vec3(0, 0, 0), Vec3(1, 0, 0), 30, true, true, lamps);
+  for (int section : {8, 58}) {
+    BlockTemplate* t = Load(bytes, section);
+    testing::internal::CaptureStdout();
+    TrackBlock block;
+    block.Open(t, section, 0, Glow());
+    testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(block.OpenFailed());
+    ASSERT_NE(block.light, nullptr) << section;
+    EXPECT_EQ(block.hasTrafficLight, 0);
+    EXPECT_EQ(block.light->innerRange, 340.0f);
+    EXPECT_EQ(block.light->range, 360.0f);
+    EXPECT_EQ(block.light->intensity, 1.0f);
+    EXPECT_EQ(block.light->r, 1.0f);
+    EXPECT_EQ(block.light->g, 0.4f);
+    EXPECT_EQ(block.light->b, 0.1f);
+    // Over the middle of the bridge, 400 up.
+    EXPECT_NEAR(block.light->position.x, 300.0f, 1e-3f);
+    EXPECT_NEAR(block.light->position.y, 400.0f, 1e-3f);
+    EXPECT_NEAR(block.light->position.z, 0.0f, 1e-3f);
+    int glows = 0;
+    for (SceneNode* n = block.light->firstChild; n; n = n->next) {
+      const GlowSpriteSet* set = static_cast<GlowSpriteSet*>(n);
+      ASSERT_EQ(set->elementCount, 1);
+      EXPECT_EQ(set->elements[0].sizeFactor, 48.0f);
+      ++glows;
+    }
+    EXPECT_EQ(glows, 12) << section;
+    // Without a glow texture a bridge has no light at all.
+    BlockTemplate* bare = Load(bytes, section);
+    testing::internal::CaptureStdout();
+    TrackBlock dark;
+    dark.Open(bare, section, 0, nullptr);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(dark.light, nullptr);
+  }
+}
+
 TEST_F(BlockFixture, DividersIslandsAndLightHolders) {
   const std::vector<uint8_t> bytes = FixtureSection(Vec3(0, 0, 0), Vec3(1, 0, 0), 30, true, true);
   const struct {

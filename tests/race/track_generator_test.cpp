@@ -33,9 +33,15 @@ TEST(DemoCityTracks, EveryCityBuildsA140BlockRoadThatHoldsTogether) {
       ASSERT_TRUE(Finite(b->position));
       ASSERT_TRUE(std::isfinite(b->height));
     }
-    for (int i = 0; i + 1 < 139; ++i) {
-      EXPECT_EQ(UnmatchedSeamVertices(gTrackBlocks[i], gTrackBlocks[i + 1]), 0) << "seam " << i;
-      EXPECT_EQ(UnmatchedSeamVertices(gTrackBlocks[i + 1], gTrackBlocks[i]), 0) << "seam " << i << " back";
+    // Both sides of every seam reach it and meet there. The last block has
+    // only the far-field ground, so at its seam the road meets across but
+    // not in height.
+    for (int i = 0; i < 139; ++i) {
+      const SeamMatch m = MatchSeam(gTrackBlocks[i], gTrackBlocks[i + 1], 1.0f, i < 138 ? 0.01f : 1.0e9f);
+      EXPECT_GT(m.onSeamA, 0) << "seam " << i;
+      EXPECT_GT(m.onSeamB, 0) << "seam " << i;
+      EXPECT_EQ(m.unmatchedA, 0) << "seam " << i;
+      EXPECT_EQ(m.unmatchedB, 0) << "seam " << i;
     }
     ASSERT_EQ(gLanePositionCount, 5600);
     for (int p = 1; p < gLanePositionCount; ++p)
