@@ -241,7 +241,9 @@ void LensFlare::LayoutElements(RenderDevice* device, const Vec3& p, float depth)
     s->corner1.position = q.Add(Vec3(size, size, 0));
     s->corner1.uv0 = Vec2(1, 1);
     m->opacity = (alwaysFull[i] ? 1.0f : alpha) * brightness;
-    m->SetTransparency(1);
+    // Blended without writing depth: the flare is drawn before the body it
+    // sits on, and must not cut that body out of the picture.
+    m->SetTransparency(2);
     m->SetBlend(4, 1);
     device->SetMaterial(m);
     device->DrawSprite(s);
@@ -413,7 +415,7 @@ void FitCarLights(Car* car, CarModelSet* set, LightFlare* headTemplate, LightFla
   if (signalGlow->material) {
     signalGlow->material->SetBlend(4, 1);
     signalGlow->material->opacity = 0.6f;
-    signalGlow->material->SetTransparency(1);
+    signalGlow->material->SetTransparency(2);
   }
   car->signalRight = NewSignalSet(set, signalGlow, type, kLightGroupSignalRight, "SignalRF", "SignalRB", scale);
   car->signalLeft = NewSignalSet(set, signalGlow, type, kLightGroupSignalLeft, "SignalLF", "SignalLB", scale);

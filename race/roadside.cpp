@@ -83,12 +83,8 @@ RoadsideObject::~RoadsideObject() {
 }
 
 void RoadsideObject::RaiseBy(float h) {
-  if (billboard) {
-    position.y += h;
-    return;
-  }
-  if (!group) return;
-  for (SceneNode* n = group->firstChild; n; n = n->next) n->position.y += h;
+  // The whole object goes up, so its lights and wire anchors go with it.
+  position.y += h;
 }
 
 int RoadsideObject::DrawBillboard(RenderDevice* device, Camera* camera) {

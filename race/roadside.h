@@ -33,7 +33,8 @@ class RoadsideObject : public SceneNode {
   ~RoadsideObject() override;
 
   int BuildFailed() const { return buildFailed; }
-  // Raises the object by h as the constructor's height would have.
+  // Raises the whole object (meshes, lights and all) by h: it stands on
+  // the ground found where it ended up.
   void RaiseBy(float h);
   // Keeps node, hung under the object, to delete with it.
   void Own(SceneNode* node) { owned_.push_back(node); }

@@ -48,7 +48,8 @@ Material* GlowMaterial(Material** slot, Texture* texture) {
     GlowElement e;
     GlowElement::Init(&e, texture);
     e.material->SetBlend(1, 1);
-    e.material->SetTransparency(1);
+    // A glow adds light; it never hides what is drawn after it.
+    e.material->SetTransparency(2);
     *slot = e.material;
   }
   return *slot;

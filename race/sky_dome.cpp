@@ -80,6 +80,8 @@ void SkyDome::Load(const char* skyPath, const char* cloudPath, const char* moonP
       (*m)->SetShadeMode(1);
       (*m)->texture2 = cloud;
       (*m)->reserved = 2;
+      // Seen from inside whichever way the model winds its faces.
+      (*m)->flags |= kMaterialTwoSided;
     }
     delete[] materials;
   }
@@ -90,6 +92,13 @@ void SkyDome::Load(const char* skyPath, const char* cloudPath, const char* moonP
   mesh->Weld(0.01f);
   base = new MeshData;
   base->CopyFrom(*mesh);
+
+  // The dome is lit by the scene's ambient alone; a black light keeps it
+  // lit that way on a plug-in that cannot draw a lit mesh without lights.
+  darkLight_ = new DirectionalLight;
+  darkLight_->r = darkLight_->g = darkLight_->b = 0;
+  darkLight_->SetIntensity(0);
+  darkLight_->Attach(root);
 
   camera = new Camera;
   camera->Attach(root);
@@ -140,6 +149,8 @@ void SkyDome::Release(RenderDevice* device) {
   for (Texture* t : {sky, cloud, moon}) ReleaseFromDevice(device, t);
   delete camera;
   camera = nullptr;
+  delete darkLight_;
+  darkLight_ = nullptr;
   delete moonGlow_;
   moonGlow_ = nullptr;
   delete moonMaterial_;

@@ -10,6 +10,7 @@
 
 class Camera;
 class GlowSpriteSet;
+class Light;
 class RenderDevice;
 class Scene;
 class Texture;
@@ -50,5 +51,6 @@ class SkyDome {
 
  private:
   GlowSpriteSet* moonGlow_ = nullptr;
+  Light* darkLight_ = nullptr;
   Material* moonMaterial_ = nullptr;
 };

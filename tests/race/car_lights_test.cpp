@@ -148,7 +148,7 @@ TEST_F(CarLightsTest, ALightInTheCentrePutsEveryElementThereWithItsBaseSize) {
     EXPECT_FLOAT_EQ(sprites[size_t(i)]->material.opacity, 0.8f);
     EXPECT_EQ(sprites[size_t(i)]->material.srcBlend, 4);
     EXPECT_EQ(sprites[size_t(i)]->material.dstBlend, 1);
-    EXPECT_EQ(sprites[size_t(i)]->material.transparency, 1);
+    EXPECT_EQ(sprites[size_t(i)]->material.transparency, 2);
   }
 }
 

@@ -108,7 +108,7 @@ TEST(RoadsideModel, OrientTurnsTheObjectAlongTheRoadAndMeshesAreRaised) {
   ASSERT_NE(sign.group->firstChild, nullptr);
   EXPECT_FLOAT_EQ(sign.group->firstChild->position.y, 4.0f);
   sign.RaiseBy(3);
-  EXPECT_FLOAT_EQ(sign.group->firstChild->position.y, 7.0f);
+  EXPECT_FLOAT_EQ(sign.position.y, 3.0f);
   EXPECT_EQ(static_cast<MeshObject*>(sign.group->firstChild)->mesh, post.model->MeshAt(0)->mesh);
   // Side mode 2 takes the other side.
   RoadsideObject other(&post.entry, 3, Vec3(0, 0, 0), Vec3(0, 0, 1), 0, 2);

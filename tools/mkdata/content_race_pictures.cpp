@@ -251,7 +251,7 @@ Picture CloudPicture() {
       const float cover = Smooth(0.45f, 0.75f, n);
       const float lit = 0.55f + 0.45f * Fractal(u + 0.37f, v + 0.11f, 99u, 6);
       // A deep blue night with grey clouds lit from below by the city.
-      const float r = 0.03f + cover * (0.22f * lit), g = 0.05f + cover * (0.24f * lit), b = 0.14f + cover * (0.30f * lit);
+      const float r = 0.05f + cover * (0.40f * lit), g = 0.08f + cover * (0.42f * lit), b = 0.22f + cover * (0.50f * lit);
       p.Set(x, y, int(Clamp01(r) * 255), int(Clamp01(g) * 255), int(Clamp01(b) * 255));
     }
   return p;
