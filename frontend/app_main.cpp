@@ -22,6 +22,7 @@
 #include "platform/system.h"
 #include "race/career.h"
 #include "race/race_resources.h"
+#include "race/race_screen.h"
 #include "race/sound_list.h"
 
 namespace {
@@ -170,7 +171,8 @@ int Application::Main() {
   PlaceholderScreen carSelect(ScreenTitle, kPlaceholderMs);
   PlaceholderScreen lobby(ScreenCitySelect, kPlaceholderMs);
   PlaceholderScreen citySelect(ScreenTitle, kPlaceholderMs);
-  PlaceholderScreen race(ScreenCitySelect, kPlaceholderMs);
+  RaceScreen race;
+  race.joystick = &joystick;
   PlaceholderScreen developerLogo(ScreenMainMenuFromTitle, kPlaceholderMs);
   PlaceholderScreen publisherLogo(ScreenDeveloperLogo, kPlaceholderMs);
   PlaceholderScreen difficulty(ScreenMainMenu, kPlaceholderMs);

@@ -15,6 +15,8 @@ ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKR_SANITIZE=ON
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit --timeout 600
+# A whole heist in every city under the sanitizers.
+ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j"$jobs" -R HeistEveryCityOnce --timeout 900
 
 # Ten seconds of fuzzing per reader from the seed corpus; a crash fails.
 fuzz/run-fuzz.sh 10

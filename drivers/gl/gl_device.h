@@ -119,6 +119,9 @@ class GlRenderDevice : public RenderDevice {
     GLenum mode = GL_TRIANGLES;
     DrawKind kind = kScreen;
     bool depth = false;
+    // Screen geometry wholly in front of the near plane: it is drawn over
+    // everything and leaves the depth buffer as it was (see Immediate).
+    bool front = false;
     Viewport view = {0, 0, 0, 0};
     MaterialState material;
     std::vector<StreamVertex> vertices;

@@ -177,8 +177,15 @@ void GlRenderDevice::Immediate(GLenum mode, DrawKind kind, const MaterialState& 
                                size_t count) {
   if (!open_ || count == 0) return;
   const bool depth = (renderState & kStateDepth) != 0;
+  // A depth in front of the near plane has no place among the scene's depths:
+  // such screen geometry (the menus' layers, glows at depth 0) is drawn over
+  // everything without writing the depth buffer, so that later screen layers
+  // drawn at small depths behind it in the scene's terms (the menus' text at
+  // 2.0 over their overlay at 0.8) still show, in the order they are drawn.
+  bool front = kind == kScreen;
+  for (size_t i = 0; front && i < count; ++i) front = vertices[i].pos[2] <= -1.0f;
   Pending& p = pending_;
-  if (p.active && !(p.mode == mode && p.kind == kind && p.depth == depth && p.material == m &&
+  if (p.active && !(p.mode == mode && p.kind == kind && p.depth == depth && p.front == front && p.material == m &&
                     std::memcmp(&p.view, &viewport, sizeof viewport) == 0))
     FlushPending();
   if (!p.active) {
@@ -186,6 +193,7 @@ void GlRenderDevice::Immediate(GLenum mode, DrawKind kind, const MaterialState& 
     p.mode = mode;
     p.kind = kind;
     p.depth = depth;
+    p.front = front;
     p.material = m;
     p.view = viewport;
     p.vertices.clear();
@@ -211,7 +219,9 @@ void GlRenderDevice::FlushPending() {
     mvp = gldev::Mul(worldView, Projection());
   }
   DrawInputs in{&mvp, screen ? nullptr : &worldView, &world_, ambient, &lights_, &p.view};
-  if (ApplyDrawState(Classify(p.material, p.kind, false, p.depth, !screen, 0), p.material, p.kind, in)) {
+  DrawSetup setup = Classify(p.material, p.kind, false, p.depth, !screen, 0);
+  if (p.front) setup.depthMask = 0;
+  if (ApplyDrawState(setup, p.material, p.kind, in)) {
     long first = stream_.Append(p.vertices.data(), p.vertices.size(), &bindings_);
     if (first >= 0) glDrawArrays(p.mode, GLint(first), GLsizei(p.vertices.size()));
   }

@@ -198,8 +198,11 @@ TEST_F(GlDrawPath, GlowsMeetTheSceneInTheDepthBuffer) {
       {"behind_wall_drawn_first", 50, 100, true, true, false},
       {"before_wall_drawn_after", 100, 50, false, true, true},
       {"before_wall_drawn_first", 100, 50, true, true, true},
-      {"depth_0_before_a_near_wall", 1.5f, 0, true, true, true},
-      {"menu_depth_before_the_near_plane", 1.5f, 0.8f, true, true, true},
+      // In front of the near plane: over what is already drawn, but it leaves
+      // no depth, so a wall drawn later covers it.
+      {"depth_0_over_a_near_wall", 1.5f, 0, false, true, true},
+      {"menu_depth_over_a_near_wall", 1.5f, 0.8f, false, true, true},
+      {"depth_0_then_a_near_wall", 1.5f, 0, true, true, false},
       {"no_depth_bit_last_drawn_shows", 50, 100, false, false, true},
       {"no_depth_bit_first_drawn_hides", 100, 50, true, false, false},
   };
@@ -225,6 +228,39 @@ TEST_F(GlDrawPath, GlowsMeetTheSceneInTheDepthBuffer) {
     EXPECT_RGB_NEAR(At(frame, 320, 100), 255, 255, 255, 0);
     EXPECT_RGB_NEAR(At(frame, 320, 300), 255, 0, 0, 0);
   }
+}
+
+TEST_F(GlDrawPath, ScreenLayersInFrontOfTheNearPlaneKeepTheirOrder) {
+  // A menu: a wall at 50, an opaque red overlay at 0.8 over the whole screen,
+  // then white "text" at 2.0 (behind the near plane but in front of the
+  // scene) over the overlay's middle.
+  auto quad = [&](float x0, float y0, float x1, float y1, float z, float r, float g, float b) {
+    RenderVertex v[4] = {};
+    const float xy[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    for (int i = 0; i < 4; ++i) {
+      v[i].position = Vec3(xy[i][0], xy[i][1], z);
+      v[i].r = r;
+      v[i].g = g;
+      v[i].b = b;
+      v[i].alpha = 1;
+    }
+    device->SetState(kStateTransform, 0);
+    device->DrawPolygon(v, 4);
+    device->SetState(kStateTransform, 1);
+  };
+  Begin();
+  Material green, plain;
+  Paint(&green, 0, 1, 0);
+  Wall(50, &green);
+  plain.flags |= kMaterialTwoSided;
+  device->SetMaterial(&plain);
+  quad(0, 0, 640, 480, 0.8f, 1, 0, 0);
+  quad(300, 220, 340, 260, 2.0f, 1, 1, 1);
+  Image* frame = Grab();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_RGB_NEAR(At(frame, 320, 240), 255, 255, 255, 0);  // the text
+  EXPECT_RGB_NEAR(At(frame, 200, 240), 255, 0, 0, 0);      // the overlay over the wall
+  EXPECT_RGB_NEAR(At(frame, 20, 20), 255, 0, 0, 0);        // the overlay alone
 }
 
 TEST_F(GlDrawPath, SpritesAndScreenPolygonsTakeTheirDepth) {

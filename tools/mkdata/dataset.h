@@ -35,6 +35,7 @@ void AddSoundData(DataSet& data);    // sound list, samples, music
 void AddFontData(DataSet& data);     // font strips, the mouse pointer, the menu icons
 void AddVehicleData(DataSet& data);  // the vehicles' models and pictures
 void AddSplashData(DataSet& data);   // the splash picture and its mask
+void AddHeistData(DataSet& data);    // the in-game icons of the message panel
 void AddRoadData(DataSet& data);     // road sections, roadside models, race textures
 void AddRacePictureData(DataSet& data);  // flares, shadow, sky, smoke, speedometer
 

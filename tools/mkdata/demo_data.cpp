@@ -8,6 +8,7 @@ void AddDemoData(DataSet& data) {
   AddSoundData(data);
   AddVehicleData(data);
   AddSplashData(data);
+  AddHeistData(data);
   AddRoadData(data);
   AddRacePictureData(data);
 }
