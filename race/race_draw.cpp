@@ -9,6 +9,7 @@
 #include "engine/render_device.h"
 #include "engine/scene.h"
 #include "engine/texture.h"
+#include "engine/timer.h"
 #include "race/car.h"
 #include "race/car_assembly.h"
 #include "race/car_collision.h"
@@ -16,6 +17,7 @@
 #include "race/chrome_map.h"
 #include "race/overhead_wires.h"
 #include "race/race_hud.h"
+#include "race/race_random.h"
 #include "race/race_resources.h"
 #include "race/roadside_dressing.h"
 #include "race/sky_dome.h"
@@ -124,7 +126,16 @@ int RacePictures::SetUp(RenderDevice* device, Scene* scene, TextureList* list, c
   }
   if (!wires) wires = new WireAnchors;
   int dressed = 1;
+  // The dressing seeds the race's generators from the clock for itself; the
+  // race goes on with them as the track left them, so that a race plays the
+  // same with or without its pictures.
+  const float keptFloat = gRaceRandomFloatState;
+  const int32_t keptSeed = gRaceRandomSeed;
+  const int32_t keptProgramSeed = gRandomSeed;
   if (track) dressed = DressTrack(*track, runMode, wires);
+  gRaceRandomFloatState = keptFloat;
+  gRaceRandomSeed = keptSeed;
+  gRandomSeed = keptProgramSeed;
   if (!specks) specks = new AmbientParticles;
   if (!smoke) {
     smoke = new SmokeParticles("vk.dat/particle/smoke.tga", 40, device);
