@@ -81,6 +81,11 @@ const Vec3 gDefaultLightPositions[12][4][2] = {
 #undef KR_LIGHTS
 // clang-format on
 
+namespace {
+// Below one step of an 8-bit colour channel.
+constexpr float kInvisibleOpacity = 1.0f / 255.0f;
+}  // namespace
+
 void DefaultLightPosition(Vec3* out, int type, int group, int side) {
   *out = gDefaultLightPositions[type][group][side];
 }
@@ -241,6 +246,8 @@ void LensFlare::LayoutElements(RenderDevice* device, const Vec3& p, float depth)
     s->corner1.position = q.Add(Vec3(size, size, 0));
     s->corner1.uv0 = Vec2(1, 1);
     m->opacity = (alwaysFull[i] ? 1.0f : alpha) * brightness;
+    // Added light too faint to change a pixel is not drawn at all.
+    if (m->opacity < kInvisibleOpacity || size <= 0) continue;
     // Blended without writing depth: the flare is drawn before the body it
     // sits on, and must not cut that body out of the picture.
     m->SetTransparency(2);

@@ -90,7 +90,8 @@ TEST_F(CarLightsTest, BrightnessAndGlowByVisibility) {
     int sprites;
   } cases[] = {
       {1.0f, 0.8f, 1.2f, 8}, {0.95f, 0.76f, 0.1811f, 8}, {0.9f, 0.72f, 0.162f, 8},
-      {0.5f, 0.4f, 0.05f, 8}, {-0.3f, 0.0f, 0.0f, 0},
+      {0.5f, 0.4f, 0.05f, 8}, {0.002f, 0.0016f, 0.0000008f, 0},  // too faint to change a pixel
+      {-0.3f, 0.0f, 0.0f, 0},
   };
   for (const auto& c : cases) {
     flare.visibility = c.visibility;

@@ -1,5 +1,6 @@
 #include "tests/support/heist_run.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -229,7 +230,13 @@ HeistSummary RunHeist(const HeistOptions& options, const std::vector<ScriptEvent
     inner->ReleaseFrameBuffer();
   };
   if (options.cameraMode >= 0) gCameraMode = options.cameraMode;
+  auto lastPresent = std::chrono::steady_clock::now();
   device.onPresent = [&]() {
+    if (options.frameSeconds) {
+      const auto t = std::chrono::steady_clock::now();
+      options.frameSeconds->push_back(std::chrono::duration<double>(t - lastPresent).count());
+      lastPresent = t;
+    }
     if (recorder) recorder->ClearLog();
     clock.AdvanceMs(uint64_t(options.frameMs));
     virtualMs += options.frameMs;

@@ -35,6 +35,8 @@ struct HeistOptions {
   std::string framesDir;  // empty: no frames saved
   int every = 30;
   int cameraMode = -1;    // -1: the game's own
+  // When given, the wall-clock seconds of every drawn frame (benchmarks).
+  std::vector<double>* frameSeconds = nullptr;
 };
 
 // False with a message for an unknown option or a value out of range.
