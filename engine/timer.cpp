@@ -14,6 +14,19 @@ PrecisionTimer::PrecisionTimer() : source_(SystemTimeSource()) { Calibrate(); }
 
 PrecisionTimer::PrecisionTimer(const TimeSource& source) : source_(source) { Calibrate(); }
 
+PrecisionTimer::Saved PrecisionTimer::Save() const {
+  Saved s{source_, base, countsPerSecond, {}};
+  for (int i = 0; i < 8; ++i) s.readings[i] = readings[i];
+  return s;
+}
+
+void PrecisionTimer::Restore(const Saved& saved) {
+  source_ = saved.source;
+  base = saved.base;
+  countsPerSecond = saved.countsPerSecond;
+  for (int i = 0; i < 8; ++i) readings[i] = saved.readings[i];
+}
+
 void PrecisionTimer::Recalibrate(const TimeSource& source) {
   source_ = source;
   Calibrate();

@@ -27,6 +27,17 @@ class PrecisionTimer {
   // Replaces the time source and calibrates again (tests).
   void Recalibrate(const TimeSource& source);
 
+  // The whole state, to be put back later without calibrating again (tests
+  // that borrow the timer for a virtual clock).
+  struct Saved {
+    TimeSource source;
+    uint64_t base;
+    int64_t countsPerSecond;
+    int32_t readings[8];
+  };
+  Saved Save() const;
+  void Restore(const Saved& saved);
+
   uint64_t base = 0;
   int64_t countsPerSecond = 1;
   int32_t readings[8] = {};

@@ -7,7 +7,18 @@
 #include "engine/texture.h"
 #include "engine/timer.h"
 #include "engine/video_driver.h"
+#include "frontend/car_select_screen.h"
+#include "frontend/city_select_screen.h"
+#include "frontend/credits_screen.h"
+#include "frontend/difficulty_screen.h"
+#include "frontend/game_music.h"
+#include "frontend/lobby_screen.h"
+#include "frontend/main_menu_screen.h"
+#include "frontend/most_wanted_screen.h"
+#include "frontend/options_screen.h"
 #include "frontend/placeholder_screen.h"
+#include "frontend/statistics_screen.h"
+#include "frontend/title_screen.h"
 #include "frontend/state_machine.h"
 #include "gui/wobject.h"
 #include "gui/wobject_splash.h"
@@ -17,6 +28,7 @@
 #include "media/sound.h"
 #include "menu/bitmap_font.h"
 #include "menu/font_set.h"
+#include "menu/logo_intro.h"
 #include "menu/menu_pointer.h"
 #include "menu/screen_id.h"
 #include "platform/system.h"
@@ -158,25 +170,27 @@ int Application::Main() {
   Mouse mouse;
   Joystick joystick;
 
+  // The music, unless the career has it off.
+  if (gCareerState->musicOff == 0 && !SetGameMusic(1)) WriteLine("could not init game music");
+
   PresentBlackFrame(device);
   pointer.mouse = &mouse;
   pointer.scale = 1.0f;
 
   // The thirteen screens, in order of construction.
-  PlaceholderScreen credits(ScreenMainMenu, kPlaceholderMs);
-  PlaceholderScreen title(ScreenPublisherLogo, kPlaceholderMs);
-  PlaceholderScreen mainMenu(ScreenCredits, kPlaceholderMs);
-  PlaceholderScreen mostWanted(ScreenMainMenu, kPlaceholderMs);
-  PlaceholderScreen options(ScreenMainMenu, kPlaceholderMs);
-  PlaceholderScreen carSelect(ScreenTitle, kPlaceholderMs);
-  PlaceholderScreen lobby(ScreenCitySelect, kPlaceholderMs);
-  PlaceholderScreen citySelect(ScreenTitle, kPlaceholderMs);
+  CreditsScreen credits;
+  TitleScreen title;
+  MainMenuScreen mainMenu;
+  MostWantedScreen mostWanted;
+  OptionsScreen options;
+  CarSelectScreen carSelect;
+  NetworkLobbyScreen lobby;
+  CitySelectScreen citySelect;
   RaceScreen race;
-  race.joystick = &joystick;
-  PlaceholderScreen developerLogo(ScreenMainMenuFromTitle, kPlaceholderMs);
-  PlaceholderScreen publisherLogo(ScreenDeveloperLogo, kPlaceholderMs);
-  PlaceholderScreen difficulty(ScreenMainMenu, kPlaceholderMs);
-  PlaceholderScreen statistics(ScreenCitySelect, kPlaceholderMs);
+  DeveloperLogoScreen developerLogo;
+  PublisherLogoScreen publisherLogo;
+  DifficultyScreen difficulty;
+  StatisticsScreen statistics;
 
   // The default camera: its view and projection go to the device once.
   // (Declared after the screens, so it is the first to go at the end.)
@@ -201,6 +215,8 @@ int Application::Main() {
     screens[i]->pointer = &pointer;
     loop.screens[i] = screens[i];
   }
+  options.joystick = &joystick;
+  race.joystick = &joystick;
   for (int i = 0; i < FontSlotCount; ++i) loop.fonts[i] = services.fonts[i] = fonts[i];
   loop.screenId = ScreenTitle;
   loop.quitFlag = 0;
@@ -219,6 +235,8 @@ int Application::Main() {
   // the keyboard, the pointer and the fonts go as the scope ends, in that
   // order, and the GUI library last of all.
   SetSoundsEnabled(0);
+  SetSlot8Loop(0);
+  SetGameMusic(0);
   ReleaseRaceResources();
   return 0;
 }

@@ -6,6 +6,8 @@
 #include "menu/screen_id.h"
 #include "platform/events.h"
 
+std::atomic<int> gRunningScreenId{0};
+
 void PresentBlackFrame(RenderDevice* device) {
   if (!device) return;
   static const float kBlack[3] = {0, 0, 0};
@@ -93,9 +95,11 @@ void ScreenLoop::RunScreen(int slot, int fontSlot) {
     screenId = ScreenQuit;  // nothing to run: the screen is not ready
     return;
   }
+  gRunningScreenId = screenId;
   screen->Enter(device);
   screenId = screen->Run(device, fonts[fontSlot], fonts[FontSmallMenu], keyboard);
   screen->Leave(device);
+  gRunningScreenId = 0;
 }
 
 void ScreenLoop::ReloadAfter(int id) {
@@ -158,8 +162,10 @@ void ScreenLoop::RunRace() {
     screenId = ScreenQuit;
     return;
   }
+  gRunningScreenId = ScreenRace;
   race->Enter(device);
   screenId = race->Run(device, fonts[FontTechno], fonts[FontSmallMenu], keyboard);
+  gRunningScreenId = 0;
   if (services) services->WriteLine("end exec");
   race->Leave(device);
   if (services) {

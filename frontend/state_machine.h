@@ -1,5 +1,6 @@
 // The main loop over screen ids.
 #pragma once
+#include <atomic>
 #include <vector>
 
 class RenderDevice;
@@ -70,6 +71,10 @@ struct ScreenLoop {
   void RunRace();
   void ReloadAfter(int id);
 };
+
+// The id of the screen whose Enter, Run and Leave are under way; 0 between
+// screens. The whole-program tests read it to follow the player's path.
+extern std::atomic<int> gRunningScreenId;
 
 // One presented black frame.
 void PresentBlackFrame(RenderDevice* device);

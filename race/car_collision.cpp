@@ -257,9 +257,9 @@ void Car::ApplyImpact(const Vec3& point, const Vec3& direction, float radius) {
     w.tyre->local = Matrix4::EulerRotation(0.15f, 0.15f, 0.15f);
     w.damageLevel = c;
     if (c >= 2) {
-      // The tyre comes off and stays where it was, on the body, where it
-      // neither spins nor springs.
-      w.tyre->position.AddInPlace(w.position);
+      // The tyre comes off: it goes over to the body keeping its own small
+      // position, which puts it out of sight inside the car, and the corner
+      // sinks where it stood. It neither spins nor springs from now on.
       w.position.y = 0.0f;
       w.restOffset.y = 0.0f;
       w.tyre->Attach(body);

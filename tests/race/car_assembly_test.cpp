@@ -154,6 +154,30 @@ TEST_F(CarAssemblyTest, ModelsOfTheGamesOwnSizeAreScaledBy14Point265WithoutRecen
   EXPECT_NEAR(head->position.z, 40.0f * k, 1e-3f);
 }
 
+TEST_F(CarAssemblyTest, TheGamesOwnSizeIsKnownWithinRounding) {
+  // A scale a float step either side of 2.3775 (as a little arithmetic on
+  // the way may leave it) is still the game's own size; a clearly different
+  // one is re-centred.
+  const struct {
+    float scale;
+    bool centred;
+  } rows[] = {{std::nextafter(2.3775f, 3.0f), false},
+              {std::nextafter(2.3775f, 2.0f), false},
+              {2.38f, true}};
+  int n = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.scale);
+    ModelSpec desc = CarDesc({"paint.tga"});
+    desc.objects[0] = Box("Body", 15, 6, 40, "m0", 3.0f);  // off centre by (3, 3, 3)
+    ThreeDSModel* model = Keep(Load("own" + std::to_string(n++) + ".3ds", desc));
+    CarModelSet set;
+    BuildCarModelSet(&set, model, nullptr, nullptr, nullptr, 0, r.scale);
+    ASSERT_NE(set.body, nullptr);
+    const Vec3 c = BoxCentre(set.body->mesh);
+    EXPECT_NEAR(c.x, r.centred ? 0.0f : 3.0f * 6.0f * r.scale, 1e-2f);
+  }
+}
+
 TEST_F(CarAssemblyTest, TheVkAxisFlagsTurnTheCarRound) {
   ThreeDSModel* model = Keep(Load("suv.3ds", CarDesc({"paint.tga"})));
   CarModelSet set;
@@ -215,6 +239,12 @@ TEST_F(CarAssemblyTest, EuropeanModelsAreRecentredAndGetTheirLowerDetailTyres) {
     EXPECT_EQ(first->next->distance, 900.0f);
   }
   EXPECT_EQ(set.lodEntries.size(), 8u);
+  // The markers follow the body as it is centred (by 3 before the scale
+  // 0.12), are scaled, and move on by the shift of the body's first corner.
+  const SceneNode* head = model->FindNodeObject("HeadR");
+  EXPECT_NEAR(head->position.x, (8.0f - 0.36f) * 0.12f + 0.36f, 1e-5f);
+  EXPECT_NEAR(head->position.y, (2.0f - 0.36f) * 0.12f + 0.36f, 1e-5f);
+  EXPECT_NEAR(head->position.z, (40.0f - 0.36f) * 0.12f + 0.36f, 1e-5f);
   // The tyres follow the body as it is centred, so they keep their places
   // on it.
   EXPECT_NEAR(set.tyres[0]->position.x, (14.0f - 3.0f) * 0.12f, 1e-5f);
@@ -317,6 +347,7 @@ TEST_F(CarAssemblyTest, PaintKeywordsChromeAndTheBrakeLight) {
   EXPECT_EQ(std::string(car.paintTextures[0]->name.Get()), paint0);
   ASSERT_NE(car.paintTextures[1], nullptr);
   EXPECT_STREQ(car.paintTextures[1]->name.Get(), "zd.dat/eutex/pors_blk.jpg");
+  EXPECT_EQ(car.paintTextures[1]->flags, kTextureDeviceBit);
   // The body's materials are the car's own.
   Material* tx1 = nullptr;
   Material** list = car.body->mesh->ListMaterials();
@@ -352,6 +383,47 @@ TEST_F(CarAssemblyTest, PaintKeywordsChromeAndTheBrakeLight) {
   car.SetPaint(0);
   EXPECT_EQ(tx1->texture, car.paintTextures[0]);
   ReleaseRaceCarParts(&car);
+}
+
+TEST_F(CarAssemblyTest, ThePaintOfEachPaintableMaterial) {
+  carfixture::FixtureCar f;
+  Image picture(4, 4, Rgb24);
+  std::vector<std::unique_ptr<Texture>> pictures;
+  const auto picture_ = [&](const char* name) {
+    pictures.push_back(std::make_unique<Texture>(&picture, name, 0, 0));
+    return pictures.back().get();
+  };
+  Material one, two, three, plain, bare;
+  one.name.Set("TX1");  // the names are compared without regard to case
+  two.name.Set("tx2");
+  three.name.Set("Tx3");
+  plain.name.Set("glass");
+  bare.name.Set("tx1");  // no texture: left alone
+  for (Material* m : {&one, &two, &three, &plain}) m->texture = picture_("model");
+  MeshData& mesh = *f.body->mesh;
+  delete[] mesh.polygons;
+  mesh.polygonCount = 5;
+  mesh.polygons = new MeshPolygon[5];
+  Material* materials[5] = {&one, &two, &three, &plain, &bare};
+  for (int i = 0; i < 5; ++i) mesh.polygons[i].material = materials[i];
+  for (int i = 0; i < 18; ++i) f.car.paintTextures[i] = picture_("paint");
+  f.car.paintTextures[6 + 3] = nullptr;  // no "tx2" paint of variant 3
+
+  f.car.SetPaint(2);
+  EXPECT_EQ(one.texture, f.car.paintTextures[2]);
+  EXPECT_EQ(two.texture, f.car.paintTextures[6 + 2]);
+  EXPECT_EQ(three.texture, f.car.paintTextures[12 + 2]);
+  EXPECT_STREQ(plain.texture->name.Get(), "model");
+  EXPECT_EQ(bare.texture, nullptr);
+  f.car.SetPaint(3);
+  EXPECT_EQ(one.texture, f.car.paintTextures[3]);
+  EXPECT_EQ(two.texture, f.car.paintTextures[6 + 2]);  // kept
+  EXPECT_EQ(three.texture, f.car.paintTextures[12 + 3]);
+  f.car.paintTextures[4] = nullptr;  // without a "tx1" paint nothing changes
+  f.car.SetPaint(4);
+  EXPECT_EQ(one.texture, f.car.paintTextures[3]);
+  EXPECT_EQ(three.texture, f.car.paintTextures[12 + 3]);
+  for (int i = 0; i < 5; ++i) mesh.polygons[i].material = nullptr;
 }
 
 TEST_F(CarAssemblyTest, ClonesWithAPaintFileKeepTheSpoiler) {
@@ -430,6 +502,32 @@ TEST_F(CarAssemblyTest, TwinRearTyresRideOnTheBody) {
   MeshObject* twin = model->FindMesh("TireLB2");
   EXPECT_EQ(twin->parent, set.body);
   EXPECT_EQ(model->FindMesh("TireRB2"), nullptr);
+
+  // The axis flags turn and mirror a twin's place but not its corners.
+  ThreeDSModel* turned = Keep(Load("trucktwin.3ds", desc));
+  CarModelSet other;
+  BuildCarModelSet(&other, turned, nullptr, nullptr, nullptr, kCarAxisTurnTyres | kCarAxisMirrorTyres, 2.3775f);
+  const float k = 14.265f;
+  MeshObject* turnedTwin = turned->FindMesh("TireLB2");
+  EXPECT_NEAR(turnedTwin->position.x, 4.0f * k, 1e-3f);  // (-18, -4, -25): turned (-4, 25, 18), mirrored
+  EXPECT_NEAR(turnedTwin->position.y, 25.0f * k, 1e-3f);
+  EXPECT_NEAR(turnedTwin->position.z, -18.0f * k, 1e-3f);
+  EXPECT_NEAR(turnedTwin->mesh->MaxCorner().x, 2.0f * k, 1e-3f);
+  EXPECT_NEAR(turnedTwin->mesh->MaxCorner().y, 5.0f * k, 1e-3f);
+}
+
+TEST_F(CarAssemblyTest, LowerDetailModelsOfTheVkKindAreMirrored) {
+  ModelSpec lodDesc = CarDesc({"paint.tga"}, false);
+  lodDesc.objects.push_back(Box("LodBody", 15, 6, 40, "m0", 3.0f));
+  lodDesc.nodes.push_back(At("LodBody", 20, 0, 0, 0));
+  ThreeDSModel* lod = Keep(Load("basilod1.3ds", lodDesc));
+  PrepareLodModel(lod, kCarAxisMirrorTyres | kCarAxisMirrorVertices, 1.0f / 6.0f);
+  const MeshData* body = lod->FindMesh("LodBody")->mesh;
+  EXPECT_NEAR(body->MinCorner().x, -18.0f, 1e-4f);  // -12..18 mirrored
+  EXPECT_NEAR(body->MaxCorner().x, 12.0f, 1e-4f);
+  EXPECT_NEAR(body->MinCorner().z, -43.0f, 1e-4f);  // -37..43 mirrored
+  EXPECT_NEAR(body->MinCorner().y, -3.0f, 1e-4f);   // y stays
+  EXPECT_NEAR(lod->FindMesh("TireRF")->position.x, -14.0f, 1e-4f);
 }
 
 TEST_F(CarAssemblyTest, ClonesShareOrCopyTheMesh) {

@@ -3,6 +3,7 @@
 // dents and the tyres coming off, the chrome overlay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -66,9 +67,29 @@ TEST(CarCollision, PushOutPoint) {
   const Vec3 outside = PushOutPoint(centre, &rect, Vec3(21, 0, 0));
   EXPECT_EQ(outside.x, 0.0f);
   // Beyond 350 from the centre nothing is tested.
-  const Vec3 far = PushOutPoint(Vec3(400, 0, 0), &rect, Vec3(10, 0, 0));
-  EXPECT_EQ(far.x, 0.0f);
-  EXPECT_EQ(far.z, 0.0f);
+  const struct {
+    float centreX;
+    bool tested;
+  } reach[] = {{400, false}, {361, false}, {359, true}, {320, true}};
+  for (const auto& r : reach) {
+    const Vec3 q = PushOutPoint(Vec3(r.centreX, 0, 0), &rect, Vec3(10, 0, 0));
+    EXPECT_EQ(q.x != 0.0f || q.z != 0.0f, r.tested) << r.centreX;
+  }
+}
+
+TEST(CarCollision, TheCornersOfATurnedCar) {
+  Scene scene;
+  FixtureCar f;
+  f.car.Attach(&scene);
+  f.car.collisionRect->SetHalfSize(20, 44);
+  f.car.Place(Vec3(1, 0, 0), Vec3(0, 0, 0), Vec3(100, 0, 50));  // looking along +x: its right is -z
+  UpdateNodeWorldMatrix(&f.car);
+  f.car.collisionRect->UpdateWorldCorners();
+  const Vec2 expected[4] = {{100 - 44, 50 + 20}, {100 + 44, 50 + 20}, {100 + 44, 50 - 20}, {100 - 44, 50 - 20}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(f.car.collisionRect->worldCorners[i].x, expected[i].x, 1e-4f) << i;
+    EXPECT_NEAR(f.car.collisionRect->worldCorners[i].y, expected[i].y, 1e-4f) << i;
+  }
 }
 
 TEST(CarCollision, CarsTwoHundredAndOneApartNeverCollide) {
@@ -76,9 +97,13 @@ TEST(CarCollision, CarsTwoHundredAndOneApartNeverCollide) {
   RaceGuard guard(&t.race);
   t.Put(t.a.car, 0, 0, Vec3(0, 0, 0));
   t.Put(t.b.car, 0, 201, Vec3(0, 0, 0));
-  // Even with the rectangles on top of each other.
-  for (int i = 0; i < 4; ++i) t.b.car.collisionRect->worldCorners[i] = t.a.car.collisionRect->worldCorners[i];
+  // Even with B's rectangle stretched over all of A's corners.
+  const Vec2 wide[4] = {{-30, -60}, {-30, 60}, {30, 60}, {30, -60}};
+  for (int i = 0; i < 4; ++i) t.b.car.collisionRect->worldCorners[i] = wide[i];
   EXPECT_EQ(t.a.car.collisionRect->CollideWithCar(&t.b.car), 0.0f);
+  t.Put(t.b.car, 0, 199, Vec3(0, 0, 0));
+  for (int i = 0; i < 4; ++i) t.b.car.collisionRect->worldCorners[i] = wide[i];
+  EXPECT_GT(t.a.car.collisionRect->CollideWithCar(&t.b.car), 0.0f);  // 199 apart they do
   t.Put(t.b.car, 5, 75, Vec3(0, 0, 0));
   EXPECT_GT(t.a.car.collisionRect->CollideWithCar(&t.b.car), 0.0f);
 }
@@ -185,9 +210,11 @@ TEST(CarCollision, ACrashNearThePlayerDents) {
   t.Put(t.a.car, 0, 0, Vec3(0, 0, 0));
   t.Put(t.b.car, 5, 75, Vec3(0, 0, -20));
   const Vec3 before = t.a.body->mesh->vertices[2].position;  // A's nose
+  const Vec3 tail = t.b.body->mesh->vertices[0].position;    // B's tail
   t.a.car.collisionRect->CollideWithCar(&t.b.car);
-  const Vec3 after = t.a.body->mesh->vertices[2].position;
-  EXPECT_NE(after.z, before.z);
+  // Each is dented inwards: A's nose back, B's tail forward.
+  EXPECT_LT(t.a.body->mesh->vertices[2].position.z, before.z);
+  EXPECT_GT(t.b.body->mesh->vertices[0].position.z, tail.z);
   EXPECT_GT(t.a.car.damagePoints, 0.0f);  // the depth of the dent
 }
 
@@ -208,19 +235,21 @@ class FencedRoad : public FlatRoad {
 };
 
 TEST(CarCollision, TheLimiterPush) {
+  // A push of 10 takes half the speed above 8; one of 20 or more all of it.
   const struct {
-    float speed, kept;
-  } rows[] = {{10, 5}, {8, 8}, {30, 15}};
+    float push, speed, kept;
+  } rows[] = {{10, 10, 5}, {10, 8, 8}, {10, 30, 15}, {20, 12, 0}, {30, 12, 0}};
   for (const auto& r : rows) {
     FencedRoad road;
+    road.limiter.push = Vec3(r.push, 3, 0);
     RoadGuard guard(&road);
     TwoCars t;
     t.Put(t.a.car, 0, 0, Vec3(r.speed, 0, 0));
     const float length = t.a.car.collisionRect->CollideWithBlock(7, &t.a.car);
-    EXPECT_FLOAT_EQ(length, 10.0f);
-    EXPECT_FLOAT_EQ(t.a.car.velocity.x, r.kept) << r.speed;
-    EXPECT_FLOAT_EQ(t.a.car.damagePoints, 0.5f);
-    EXPECT_FLOAT_EQ(t.a.car.position.x, 2.5f);  // a quarter of the push, y left out
+    EXPECT_FLOAT_EQ(length, r.push);
+    EXPECT_FLOAT_EQ(t.a.car.velocity.x, r.kept) << r.push << " " << r.speed;
+    EXPECT_FLOAT_EQ(t.a.car.damagePoints, r.push * 0.05f);
+    EXPECT_FLOAT_EQ(t.a.car.position.x, r.push * 0.25f);  // a quarter of the push, y left out
     EXPECT_EQ(road.limiter.sideUpdates, 4);  // once per corner
   }
   FencedRoad road;
@@ -258,9 +287,11 @@ TEST(CarDent, ATyreHitAtItsOwnCentreComesOffAtOnce) {
   EXPECT_EQ(rb.restOffset.y, 0.0f);
   EXPECT_EQ(rb.position.y, 0.0f);
   EXPECT_NEAR(rb.tyre->local.m[2][2], std::cos(0.15f) * std::cos(0.15f), 1e-6f);
-  // It stays where it was, pushed on by the blow.
-  EXPECT_NEAR(rb.tyre->position.x, 10.0f, 1e-5f);
-  EXPECT_NEAR(rb.tyre->position.z, -30.0f + 4.0f, 1e-5f);
+  // On the body it keeps its own position, the blow's push from the wheel's
+  // origin: no longer the wheel's place in the car.
+  EXPECT_NEAR(rb.tyre->position.x, 0.0f, 1e-5f);
+  EXPECT_NEAR(rb.tyre->position.y, 0.0f, 1e-5f);
+  EXPECT_NEAR(rb.tyre->position.z, 4.0f, 1e-5f);
   for (int k : {0, 1, 3}) EXPECT_EQ(f.car.wheels[k].damageLevel, 0);
 }
 
@@ -286,6 +317,68 @@ TEST(CarDent, DeformMeshMovesVerticesWithinTheRadius) {
   EXPECT_EQ(DeformMesh(f.tyres[0].get(), Vec3(0, 0, 0), Matrix4::Identity(), Vec3(50, 0, 0), Vec3(1, 0, 0), 2.0f, 1), 0);
 }
 
+TEST(CarDent, TheDentOfEachVertexByItsDepth) {
+  QuietRace race;
+  RaceGuard guard(&race);
+  // Corners 3, 4 and 5 away from the point of impact at the origin, which is
+  // pushed along -z with radius 4; and a deep one 5 away with radius 20.
+  const struct {
+    Vec3 corner;
+    float radius, depth;  // depth 0: untouched
+  } rows[] = {{{0, 0, 3}, 4, 1}, {{0, 4, 0}, 4, 0}, {{5, 0, 0}, 4, 0}, {{0, 5, 0}, 20, 15}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.corner.x + r.corner.y + r.corner.z);
+    std::unique_ptr<MeshObject> node(MeshObject::MeshObjectWithSize(3, 1));
+    MeshData& mesh = *node->mesh;
+    mesh.vertices[0].position = r.corner;
+    mesh.vertices[1].position = Vec3(0, 0, 100);
+    mesh.vertices[2].position = Vec3(100, 0, 0);
+    for (int c = 0; c < 3; ++c) mesh.polygons[0].vertices[c] = &mesh.vertices[c];
+    for (int v = 0; v < 3; ++v) mesh.vertices[v].normal = Vec3(7, 7, 7);
+    CarRace draws;  // the same chaotic series the race's generator gives
+    draws.randomState = race.randomState;
+    BasicCar credited;
+    gImpactCar = &credited;
+    DeformMesh(node.get(), Vec3(0, 0, 0), Matrix4::Identity(), Vec3(0, 0, 0), Vec3(0, 0, -1), r.radius, 0);
+    gImpactCar = nullptr;
+    const Vec3 p = mesh.vertices[0].position;
+    EXPECT_NEAR(Vec3::LengthSquared(mesh.vertices[1].normal), 1.0f, 1e-4f);  // the normals are made again
+    if (r.depth == 0) {
+      EXPECT_EQ(p.x, r.corner.x);
+      EXPECT_EQ(p.y, r.corner.y);
+      EXPECT_EQ(p.z, r.corner.z);
+      EXPECT_EQ(credited.damagePoints, 0.0f);
+      continue;
+    }
+    const float r1 = draws.NextRaceRandomFloat(), r2 = draws.NextRaceRandomFloat(), r3 = draws.NextRaceRandomFloat();
+    const float j = std::min(r.depth, 8.0f);
+    EXPECT_NEAR(p.x, r.corner.x + (r3 - 0.5f) * j, 1e-4f);
+    EXPECT_NEAR(p.y, r.corner.y + (r2 - 0.5f) * j, 1e-4f);
+    EXPECT_NEAR(p.z, r.corner.z - r.depth + (r1 - 0.5f) * j, 1e-4f);
+    EXPECT_NEAR(credited.damagePoints, r.depth, 1e-4f);
+  }
+}
+
+TEST(CarDent, AHitWithinAFifthOfTheRadiusMoreCountsHard) {
+  // The answer is 1 for a hit mesh plus 1 when the point lies within 1.05
+  // radii of the mesh's origin.
+  const struct {
+    float pointX;
+    int expected;
+  } rows[] = {{4.1f, 2}, {4.3f, 1}, {60, 0}};
+  for (const auto& r : rows) {
+    std::unique_ptr<MeshObject> node(MeshObject::MeshObjectWithSize(3, 1));
+    MeshData& mesh = *node->mesh;
+    mesh.vertices[0].position = Vec3(6, 0, 0);
+    mesh.vertices[1].position = Vec3(0, 0, 100);
+    mesh.vertices[2].position = Vec3(0, 100, 0);
+    for (int c = 0; c < 3; ++c) mesh.polygons[0].vertices[c] = &mesh.vertices[c];
+    EXPECT_EQ(DeformMesh(node.get(), Vec3(0, 0, 0), Matrix4::Identity(), Vec3(r.pointX, 0, 0), Vec3(1, 0, 0), 4.0f, 1),
+              r.expected)
+        << r.pointX;
+  }
+}
+
 TEST(CarDent, AFullyCrushedFaceMayTakeTheDamageMaterial) {
   QuietRace race;
   RaceGuard guard(&race);
@@ -294,6 +387,9 @@ TEST(CarDent, AFullyCrushedFaceMayTakeTheDamageMaterial) {
     FixtureCar f;
     Material paint;
     paint.name.Set("paint");
+    Image picture(4, 4, Rgb24);
+    Texture chrome(&picture, "chrome", 0, 0);
+    paint.texture2 = &chrome;  // the chrome reflection
     f.body->mesh->polygons[0].material = &paint;
     gRandomSeed = seed;
     const int expectSwap = (NextRandom() & 1) == 0;

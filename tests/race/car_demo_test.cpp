@@ -78,6 +78,8 @@ TEST_F(CarDemoTest, EveryTypeAssemblesIntoACar) {
     if (lods) {
       ASSERT_NE(car.body->lods->first, nullptr);
       EXPECT_EQ(car.body->lods->first->distance, 450.0f);
+      ASSERT_NE(car.body->lods->first->next, nullptr);
+      EXPECT_EQ(car.body->lods->first->next->distance, 750.0f);
       EXPECT_EQ(d.set.tyres[0]->lods->first->distance, 550.0f);
     }
     for (const char* marker : {"HeadR", "HeadL", "BrakeR", "BrakeL", "SignalRF", "SignalRB", "SignalLF", "SignalLB"})

@@ -170,6 +170,26 @@ TEST(CarWheel, AHardLandingOfTheSoundCarIsHeard) {
   }
 }
 
+TEST(CarWheel, AWheelTouchesWhileItHangsNoMoreThanKAboveItsTarget) {
+  // On the flat road the fixture's target is 0 and K is 4. From a height H at
+  // rest the spring takes the wheel to 0.975 H in one step.
+  const struct {
+    float from;
+    int touching;
+  } rows[] = {{4.1f / 0.975f, 0}, {3.9f / 0.975f, 1}, {-2.0f, 1}};
+  for (const auto& r : rows) {
+    FixtureCar f;
+    Wheel& w = f.car.wheels[0];
+    w.height = w.contact.y = r.from;
+    w.heightVelocity = w.heightError = w.fallAcceleration = w.lastTarget = 0.0f;
+    w.airSteps = 3;
+    EXPECT_EQ(w.ProbeGround(), 0.0f);
+    EXPECT_NEAR(w.contact.y, r.from * 0.975f, 1e-5f);
+    EXPECT_EQ(w.airSteps, r.touching ? 0 : 4) << r.from;
+    EXPECT_EQ(w.surfaceSet, 0);
+  }
+}
+
 TEST(CarWheel, SuspensionResetAndImpulse) {
   Wheel w;
   w.ResetSuspension(2.5f);

@@ -67,6 +67,31 @@ TEST(CarData, AttachingATyre) {
   EXPECT_EQ(w.tyre, tyre.get());
 }
 
+TEST(CarData, AttachingTheBody) {
+  BasicCar car;
+  std::unique_ptr<MeshObject> tyres[4];
+  const float x[4] = {10, -10, 10, -10}, z[4] = {30, 30, -30, -30};
+  for (int k = 0; k < 4; ++k) {
+    tyres[k].reset(NewTyre(x[k] + 4, 10, z[k] + 8));
+    car.wheels[k].AttachTyre(tyres[k].get());
+  }
+  std::unique_ptr<MeshObject> body(NewBody());
+  body->position = Vec3(1, 2, 3);
+  car.AttachBody(body.get());
+  EXPECT_EQ(car.body, body.get());
+  EXPECT_EQ(body->parent, &car);
+  EXPECT_EQ(body->position.x, 0.0f);
+  EXPECT_EQ(body->position.y, 0.0f);
+  // The mean of the contacts, which stand at height 30 until placed.
+  for (const Vec3* p : {&car.position, &car.prevPosition}) {
+    EXPECT_FLOAT_EQ(p->x, 4.0f);
+    EXPECT_FLOAT_EQ(p->y, 30.0f);
+    EXPECT_FLOAT_EQ(p->z, 8.0f);
+  }
+  car.AttachBody(nullptr);  // nothing happens
+  EXPECT_EQ(car.body, body.get());
+}
+
 TEST(CarData, TheVehicleTypes) {
   const struct {
     int type;
@@ -124,6 +149,9 @@ TEST(CarPlace, AVelocityOfLength100IsStoredAsLength80) {
       {{60, 0, 80}, {48, 0, 64}},
       {{0, 0, 80}, {0, 0, 80}},   // 80 is kept
       {{30, 9, 40}, {30, 9, 40}}, // 50 across the road: kept with its fall
+      {{0, 70, 60}, {0, 70, 60}}, // 60 across the road, however fast it falls
+      // 100 across the road: the whole vector is brought to length 80.
+      {{60, 30, 80}, {60 * 80 / std::sqrt(10900.0f), 30 * 80 / std::sqrt(10900.0f), 80 * 80 / std::sqrt(10900.0f)}},
   };
   for (const auto& c : cases) {
     f.car.Place(Vec3(0, 0, 1), c.given, Vec3(0, 0, 0));

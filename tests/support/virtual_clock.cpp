@@ -10,9 +10,9 @@ uint32_t VirtualClock::ReadTicks(void* self) {
   return uint32_t(c->ns_ / 1000000ull);
 }
 
-VirtualClock::Install::Install(VirtualClock& clock) {
+VirtualClock::Install::Install(VirtualClock& clock) : saved_(gTimer.Save()) {
   gTimer.Recalibrate(clock.Source());
   clock.SetAutoStep(0);
 }
 
-VirtualClock::Install::~Install() { gTimer.Recalibrate(SystemTimeSource()); }
+VirtualClock::Install::~Install() { gTimer.Restore(saved_); }

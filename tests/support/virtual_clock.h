@@ -14,11 +14,15 @@ class VirtualClock {
   uint64_t ns() const { return ns_; }
   void SetAutoStep(uint32_t ms) { autoStepMs_ = ms; }
 
-  // Puts gTimer on this clock (calibrated again) until the guard goes.
+  // Puts gTimer on this clock (calibrated again) until the guard goes; then
+  // the timer is put back as it was, without a second calibration.
   class Install {
    public:
     explicit Install(VirtualClock& clock);
     ~Install();
+
+   private:
+    PrecisionTimer::Saved saved_;
   };
 
  private:

@@ -37,6 +37,8 @@ void AddVehicleData(DataSet& data);  // the vehicles' models and pictures
 void AddSplashData(DataSet& data);   // the splash picture and its mask
 void AddHeistData(DataSet& data);    // the in-game icons of the message panel
 void AddRoadData(DataSet& data);     // road sections, roadside models, race textures
+void AddMenuData(DataSet& data);     // menu pictures, the showroom, the logo intros
+void AddLobbyData(DataSet& data);    // the network lobby's logo and backgrounds
 void AddRacePictureData(DataSet& data);  // flares, shadow, sky, smoke, speedometer
 
 // Writes the four archives into the folder; false (with a line on standard

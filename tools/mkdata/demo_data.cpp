@@ -10,5 +10,7 @@ void AddDemoData(DataSet& data) {
   AddSplashData(data);
   AddHeistData(data);
   AddRoadData(data);
+  AddMenuData(data);
+  AddLobbyData(data);
   AddRacePictureData(data);
 }
