@@ -14,6 +14,7 @@
 #include "frontend/game_music.h"
 #include "frontend/lobby_screen.h"
 #include "frontend/main_menu_screen.h"
+#include "frontend/menu_frame.h"
 #include "frontend/most_wanted_screen.h"
 #include "frontend/options_screen.h"
 #include "frontend/statistics_screen.h"
@@ -33,6 +34,7 @@
 #include "platform/system.h"
 #include "race/career.h"
 #include "race/race_resources.h"
+#include "race/race_draw.h"
 #include "race/race_screen.h"
 #include "race/sound_list.h"
 
@@ -184,6 +186,7 @@ int Application::Main() {
   NetworkLobbyScreen lobby;
   CitySelectScreen citySelect;
   RaceScreen race;
+  SetRaceStatusLineDrawer(&DrawStatusLine);  // the career's line over the race too
   DeveloperLogoScreen developerLogo;
   PublisherLogoScreen publisherLogo;
   DifficultyScreen difficulty;

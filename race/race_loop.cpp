@@ -206,6 +206,7 @@ void RaceSession::Frame() {
   DrawRaceHud(device, font, hud);
   bool ended = false;
   RunPanel(&ended);
+  FinishRaceFrame(device, keys[25], hud);
   previousState = gRaceState;
 
   // 18.

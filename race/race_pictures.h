@@ -4,14 +4,15 @@
 // frame; everything here only looks at the race and never changes how it
 // runs, so a race plays the same with or without its pictures.
 //
-// The plain versions in race_pictures.cpp keep a chase camera behind the
-// player and draw nothing else.
+// race_pictures.cpp hands them to the race's RacePictures (race_draw.h);
+// the camera is race_camera.h's.
 #pragma once
 
 class BitmapFont;
 class Camera;
 class RenderDevice;
 class Scene;
+class TrackConfig;
 
 // What the HUD shows in a frame.
 struct RaceHudInfo {
@@ -29,7 +30,8 @@ struct RaceHudInfo {
 
 // Set-up, after the cars and the track exist: lights, flares, shadow, sky,
 // particles, smoke and the HUD's fonts for the chosen car.
-void SetUpRacePictures(RenderDevice* device, Scene* scene, int chosenCar, BitmapFont* displayFont);
+void SetUpRacePictures(RenderDevice* device, Scene* scene, int chosenCar, BitmapFont* displayFont,
+                       const TrackConfig* track);
 // Teardown: everything SetUpRacePictures made.
 void TearDownRacePictures(RenderDevice* device);
 
@@ -46,5 +48,8 @@ void UpdateRaceCamera(int mode, Camera* camera, float animationTime, float secon
 void UpdateRaceSmoke(Camera* camera);
 // Frame step 15: chrome and light flares of the cars near the camera.
 void DrawRaceCarEffects(RenderDevice* device, Camera* camera);
-// Frame step 17: the HUD, the warning lines and the fade-in.
+// Frame step 17: the HUD and the warning lines.
 void DrawRaceHud(RenderDevice* device, BitmapFont* displayFont, const RaceHudInfo& info);
+// After the message panel: the screenshot while P is down and the fade-in
+// over everything while the controls are locked.
+void FinishRaceFrame(RenderDevice* device, int screenshotKeyDown, const RaceHudInfo& info);

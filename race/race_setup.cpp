@@ -285,7 +285,7 @@ int RaceSession::SetUp() {
   if (!Pump()) return SetupAbandon;
 
   // 19, 20. Smoke, flares, shadow, sky and the HUD.
-  SetUpRacePictures(device, scene, chosenCar, font);
+  SetUpRacePictures(device, scene, chosenCar, font, track);
   picturesMade = true;
 
   // 21.

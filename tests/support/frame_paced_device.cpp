@@ -34,6 +34,7 @@ void FramePacedDevice::ReleaseFrameBuffer() { KR_FORWARD(ReleaseFrameBuffer()); 
 void FramePacedDevice::SetBackgroundColor(const float rgb[3]) { KR_FORWARD(SetBackgroundColor(rgb)); }
 void FramePacedDevice::Clear(int mask) { KR_FORWARD(Clear(mask)); }
 void FramePacedDevice::SetFramePhase(int phase) {
+  if (phase == 2 && beforePresent) beforePresent();
   KR_FORWARD(SetFramePhase(phase));
   if (phase == 2) {
     ++presented;

@@ -14,6 +14,8 @@ class FramePacedDevice : public RenderDevice {
 
   // Runs after the inner device has presented (SetFramePhase 2).
   std::function<void()> onPresent;
+  // Runs just before it presents, while the frame is still in the back buffer.
+  std::function<void()> beforePresent;
   RenderDevice* inner() const { return inner_; }
   long presented = 0;
 

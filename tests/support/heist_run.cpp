@@ -1,5 +1,7 @@
 #include "tests/support/heist_run.h"
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -7,6 +9,7 @@
 #include "engine/texture.h"
 #include "engine/timer.h"
 #include "media/data_path.h"
+#include "media/image.h"
 #include "media/input.h"
 #include "menu/bitmap_font.h"
 #include "menu/font_set.h"
@@ -19,6 +22,7 @@
 #include "race/race_resources.h"
 #include "race/race_screen.h"
 #include "tests/support/frame_paced_device.h"
+#include "tests/support/frame_png.h"
 #include "tests/support/plugin_device.h"
 #include "tests/support/recording_device.h"
 #include "tests/support/virtual_clock.h"
@@ -210,7 +214,29 @@ HeistSummary RunHeist(const HeistOptions& options, const std::vector<ScriptEvent
   size_t nextEvent = 0;
   bool gaveUp = false;
   Presser presser;
+  // Every Nth frame to a PNG file, grabbed before it is presented.
+  long frameNumber = 0;
+  if (!options.framesDir.empty()) std::filesystem::create_directories(options.framesDir, ec);
+  device.beforePresent = [&]() {
+    if (options.cameraMode >= 0) gCameraMode = options.cameraMode;
+    ++frameNumber;
+    if (options.framesDir.empty() || frameNumber % options.every != 0) return;
+    inner->SetFramePhase(1);
+    if (Image* frame = inner->GrabFrameBuffer(1)) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/frame_%06ld.png", frameNumber);
+      SaveFramePng(frame, options.framesDir + name);
+    }
+    inner->ReleaseFrameBuffer();
+  };
+  if (options.cameraMode >= 0) gCameraMode = options.cameraMode;
+  auto lastPresent = std::chrono::steady_clock::now();
   device.onPresent = [&]() {
+    if (options.frameSeconds) {
+      const auto t = std::chrono::steady_clock::now();
+      options.frameSeconds->push_back(std::chrono::duration<double>(t - lastPresent).count());
+      lastPresent = t;
+    }
     if (recorder) recorder->ClearLog();
     clock.AdvanceMs(uint64_t(options.frameMs));
     virtualMs += options.frameMs;

@@ -74,6 +74,15 @@ bool ParseHeistOptions(int argc, const char* const* argv, HeistOptions* o, std::
     } else if (opt == "--save") {
       if (!value || !*value) return fail("a folder");
       o->saveDir = value;
+    } else if (opt == "--frames") {
+      if (!value || !*value) return fail("a folder");
+      o->framesDir = value;
+    } else if (opt == "--every") {
+      if (!ParseInt(value, 1, 1000000, &n)) return fail("frames 1..1000000");
+      o->every = int(n);
+    } else if (opt == "--camera") {
+      if (!ParseInt(value, 0, 11, &n)) return fail("a camera mode 0..11");
+      o->cameraMode = int(n);
     } else if (opt == "--limit-s") {
       if (!ParseNumber(value, 0.001, 1.0e6, &d)) return fail("seconds");
       o->limitSeconds = d;

@@ -3,7 +3,9 @@
 // Options: --city N --car N --paint N --seed R, --drive autopilot or
 // --keys FILE, --frame-ms MS (virtual time per drawn frame, 20), --device
 // record|gl, --save DIR (the career's folder), --limit-s S (virtual seconds
-// before the runner gives up, 600).
+// before the runner gives up, 600), --frames DIR --every N (every Nth drawn
+// frame saved in DIR as frame_NNNNNN.png, N 30 when not given), --camera MODE
+// (the player's camera mode 0..11 for the whole race).
 //
 // A keys file holds one event a line, at a time in virtual milliseconds
 // from the start of the race; blank lines and lines starting with '#' are
@@ -30,6 +32,11 @@ struct HeistOptions {
   bool glDevice = false;
   std::string saveDir;
   double limitSeconds = 600.0;
+  std::string framesDir;  // empty: no frames saved
+  int every = 30;
+  int cameraMode = -1;    // -1: the game's own
+  // When given, the wall-clock seconds of every drawn frame (benchmarks).
+  std::vector<double>* frameSeconds = nullptr;
 };
 
 // False with a message for an unknown option or a value out of range.

@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "heist: %s\n", error.c_str());
     std::fprintf(stderr,
                  "usage: heist [--city N] [--car N] [--paint N] [--seed R] [--drive autopilot | --keys FILE]\n"
-                 "             [--frame-ms MS] [--device record|gl] [--save DIR] [--limit-s S]\n");
+                 "             [--frame-ms MS] [--device record|gl] [--save DIR] [--limit-s S]\n"
+                 "             [--frames DIR [--every N]] [--camera MODE]\n");
     return 2;
   }
   std::vector<ScriptEvent> script;

@@ -39,6 +39,7 @@ void AddHeistData(DataSet& data);    // the in-game icons of the message panel
 void AddRoadData(DataSet& data);     // road sections, roadside models, race textures
 void AddMenuData(DataSet& data);     // menu pictures, the showroom, the logo intros
 void AddLobbyData(DataSet& data);    // the network lobby's logo and backgrounds
+void AddRacePictureData(DataSet& data);  // flares, shadow, sky, smoke, speedometer
 
 // Writes the four archives into the folder; false (with a line on standard
 // error) when one cannot be written.

@@ -12,4 +12,5 @@ void AddDemoData(DataSet& data) {
   AddRoadData(data);
   AddMenuData(data);
   AddLobbyData(data);
+  AddRacePictureData(data);
 }
