@@ -121,7 +121,7 @@ int Application::Main() {
   splash->Hide();
   delete splash;
   if (preloaded != kPreloadDone) {
-    ShowErrorBox("Unable to access game data,\nplease reinstall.");
+    ShowErrorBox("Unable to access game data, please reinstall.");
     return 0;
   }
 

@@ -36,6 +36,7 @@
 #include "platform/events.h"
 #include "race/career.h"
 #include "tests/support/frame_png.h"
+#include "tests/support/private_x_server.h"
 
 namespace {
 
@@ -155,16 +156,9 @@ TEST(MenuJourney, TitleIntrosMenusCityCarHeistAndBackToQuitThroughTheMenu) {
     if (!Have(tool)) GTEST_SKIP() << tool << " is missing (tools/install-deps.sh installs it)";
 
   // A virtual display of our own.
-  int number = 70;
-  while (number < 99 && access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0) ++number;
-  const std::string display = ":" + std::to_string(number);
-  const pid_t xvfb = fork();
-  if (xvfb == 0) {
-    execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", (char*)nullptr);
-    _exit(127);
-  }
-  ASSERT_GT(xvfb, 0);
-  std::this_thread::sleep_for(1500ms);
+  PrivateXServer server("1024x768x24");
+  const std::string display = server.display();
+  ASSERT_FALSE(display.empty()) << "Xvfb did not come up";
   setenv("DISPLAY", display.c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -247,8 +241,6 @@ TEST(MenuJourney, TitleIntrosMenusCityCarHeistAndBackToQuitThroughTheMenu) {
   const std::string out = testing::internal::GetCapturedStdout();
   finished = true;
   player.join();
-  kill(xvfb, SIGTERM);
-  waitpid(xvfb, nullptr, 0);
 
   EXPECT_EQ(result, 0);
   for (const std::string& f : failures) ADD_FAILURE() << "did not reach " << f << "\n" << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);

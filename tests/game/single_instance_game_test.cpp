@@ -12,9 +12,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
+#include <filesystem>
+#include <fstream>
+#include <utility>
 #include <thread>
 
 #include "menu/bitmap_font.h"
+#include "race/road_tables.h"
+#include "tests/support/private_x_server.h"
+#include "tools/mkdata/image_writers.h"
 #include "media/application.h"
 #include "media/data_path.h"
 #include "platform/events.h"
@@ -94,15 +101,30 @@ TEST(GameTwice, TwoStartsAtOnceLeaveOneRunningAndTheOtherEndsWithZero) {
   EXPECT_EQ(WEXITSTATUS(last), 0);
 }
 
-// A copy of the program in a folder of its own, without the data: it does
-// not meet the copy in the test folder (another installation), and it ends
-// at the splash with the box, having made nothing else.
-TEST(GameSplash, WithoutItsPicturesTheGameEndsWithTheBox) {
+// A copy of the program in a folder of its own with only the named data
+// files beside it (another installation, so it does not meet the copy in the
+// test folder). Runs it to its end and gives back what it wrote on standard
+// error, and whether it left a career behind.
+struct LoneRun {
+  std::string err;
+  bool careerMade = false;
+};
+
+LoneRun RunLoneCopy(const std::vector<std::string>& dataFiles,
+                    const std::vector<std::pair<std::string, std::vector<uint8_t>>>& plainFiles = {}) {
+  LoneRun run;
   std::string exe = std::string(KR_GAME_TEST_DIR) + "/kestrelrun";
   char folder[] = "/tmp/kestrel-nodata-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
+  EXPECT_NE(mkdtemp(folder), nullptr);
   std::string copy = std::string(folder) + "/kestrelrun";
-  ASSERT_EQ(std::system(("cp " + exe + " " + copy).c_str()), 0);
+  EXPECT_EQ(std::system(("cp " + exe + " " + copy).c_str()), 0);
+  for (const std::string& file : dataFiles)
+    EXPECT_EQ(std::system(("cp " + std::string(KR_GAME_TEST_DIR) + "/" + file + " " + folder).c_str()), 0);
+  for (const auto& [name, bytes] : plainFiles) {
+    std::filesystem::path path = std::filesystem::path(folder) / name;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   std::string err = std::string(folder) + "/stderr.txt";
@@ -112,20 +134,47 @@ TEST(GameSplash, WithoutItsPicturesTheGameEndsWithTheBox) {
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, copy.c_str(), &actions, nullptr, argv, environ), 0);
+  EXPECT_EQ(posix_spawn(&pid, copy.c_str(), &actions, nullptr, argv, environ), 0);
   posix_spawn_file_actions_destroy(&actions);
   int status = WaitFor(pid, 15000);
-  ASSERT_NE(status, -1);
+  EXPECT_NE(status, -1);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  FILE* f = std::fopen(err.c_str(), "rb");
-  ASSERT_NE(f, nullptr);
-  char text[4096] = {};
-  size_t n = std::fread(text, 1, sizeof text - 1, f);
-  std::fclose(f);
-  EXPECT_NE(std::string(text, n).find("Unable to access game data,\nplease reinstall."), std::string::npos)
-      << std::string(text, n);
-  EXPECT_NE(access((std::string(folder) + "/racing.inf").c_str(), F_OK), 0);  // no career was made
+  if (FILE* f = std::fopen(err.c_str(), "rb")) {
+    char text[4096] = {};
+    size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    run.err.assign(text, n);
+  }
+  run.careerMade = access((std::string(folder) + "/racing.inf").c_str(), F_OK) == 0;
   std::system(("rm -rf " + std::string(folder)).c_str());
+  return run;
+}
+
+// Without its pictures the game ends at the splash with the box, having made
+// nothing else.
+TEST(GameSplash, WithoutItsPicturesTheGameEndsWithTheBox) {
+  LoneRun run = RunLoneCopy({});
+  EXPECT_NE(run.err.find("Unable to access game data,\nplease reinstall."), std::string::npos) << run.err;
+  EXPECT_FALSE(run.careerMade);
+}
+
+// With the splash's pictures and the race's light pictures as plain files
+// but without a single race model the loading fails, and the game ends with
+// the loading's own box (one line).
+TEST(GamePreload, WithoutTheRaceModelsTheGameEndsWithTheBox) {
+  Picture picture(16, 16);
+  picture.Fill(200, 180, 120);
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {{"zd.dat/orla.jpg", WriteJpeg(Picture(480, 300))},
+                                                                     {"zd.dat/orlaa.jpg", WriteJpeg(Picture(480, 300))}};
+  for (const char* path : kRaceLightTexturePaths) {
+    const std::string name(path);
+    const std::string ext = name.substr(name.size() - 3);
+    files.emplace_back(name, ext == "jpg" ? WriteJpeg(picture) : ext == "bmp" ? WriteBmp24(picture) : WriteTga(picture, 24));
+  }
+  for (const char* path : kBillboardTexturePaths) files.emplace_back(path, WriteTga(picture, 32));
+  LoneRun run = RunLoneCopy({}, files);
+  EXPECT_NE(run.err.find("Unable to access game data, please reinstall."), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("Unable to access game data,\nplease reinstall."), std::string::npos) << run.err;
 }
 
 bool Have(const char* tool) {
@@ -155,30 +204,30 @@ TEST(GameTwice, TheSecondStartRaisesTheFirstCopysWindow) {
   if (!Have("Xvfb") || !Have("xwininfo") || !Have("xdotool") || !Have("display"))
     GTEST_SKIP() << "needs xvfb, x11-utils, xdotool and imagemagick";
   std::string exe = std::string(KR_GAME_TEST_DIR) + "/kestrelrun";
-  int n = 90 + getpid() % 9;
-  std::string display = ":" + std::to_string(n);
-  pid_t x = 0;
-  {
-    std::string xvfb = Shell("command -v Xvfb");
-    xvfb.erase(xvfb.find_last_not_of("\n") + 1);
-    std::string d = display;
-    char* argv[] = {const_cast<char*>(xvfb.c_str()), const_cast<char*>(d.c_str()), const_cast<char*>("-screen"),
-                    const_cast<char*>("0"), const_cast<char*>("800x600x24"), const_cast<char*>("-nolisten"),
-                    const_cast<char*>("tcp"), nullptr};
-    ASSERT_EQ(posix_spawn(&x, xvfb.c_str(), nullptr, nullptr, argv, environ), 0);
-  }
-  bool up = false;
-  for (int i = 0; i < 100 && !up; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    up = Shell("DISPLAY=" + display + " xwininfo -root 2>/dev/null").find("Width") != std::string::npos;
-  }
-  ASSERT_TRUE(up) << "Xvfb did not come up";
-  std::string savedDriver = getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "";
-  std::string savedDisplay = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+  PrivateXServer server;
+  const std::string display = server.display();
+  ASSERT_FALSE(display.empty()) << "Xvfb did not come up";
+  // Whatever ends the test, the environment is put back and no copy of the
+  // game (which would hold the instance name for the tests after this one)
+  // or viewer is left running.
+  struct Leftovers {
+    std::string savedDriver = getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "";
+    std::string savedDisplay = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    pid_t game = 0, cover = 0;
+    ~Leftovers() {
+      if (cover > 0) {
+        kill(cover, SIGTERM);
+        waitpid(cover, nullptr, 0);
+      }
+      if (game > 0) Stop(game);
+      if (savedDriver.empty()) unsetenv("SDL_VIDEODRIVER"); else setenv("SDL_VIDEODRIVER", savedDriver.c_str(), 1);
+      if (savedDisplay.empty()) unsetenv("DISPLAY"); else setenv("DISPLAY", savedDisplay.c_str(), 1);
+    }
+  } leftovers;
   unsetenv("SDL_VIDEODRIVER");
   setenv("DISPLAY", display.c_str(), 1);
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-  pid_t game = Start(exe);
+  pid_t game = leftovers.game = Start(exe);
   ASSERT_GT(game, 0);
   std::string gameWindow;
   for (int i = 0; i < 200 && gameWindow.empty(); ++i) {
@@ -194,6 +243,7 @@ TEST(GameTwice, TheSecondStartRaisesTheFirstCopysWindow) {
     char* argv[] = {const_cast<char*>("display"), const_cast<char*>("-geometry"), const_cast<char*>("+0+0"),
                     const_cast<char*>("-size"), const_cast<char*>("800x600"), const_cast<char*>("xc:red"), nullptr};
     ASSERT_EQ(posix_spawnp(&cover, "display", nullptr, nullptr, argv, environ), 0);
+    leftovers.cover = cover;
   }
   // xwininfo lists the root's children from the top of the stack down.
   std::string coverWindow;
@@ -225,14 +275,9 @@ TEST(GameTwice, TheSecondStartRaisesTheFirstCopysWindow) {
     raised = gameAboveCover();
   }
   EXPECT_TRUE(raised) << "the running copy's window was not raised: " << Stacking(display);
-  kill(cover, SIGTERM);
-  waitpid(cover, nullptr, 0);
   int last = Stop(game);
+  leftovers.game = 0;
   EXPECT_TRUE(WIFEXITED(last) && WEXITSTATUS(last) == 0);
-  kill(x, SIGTERM);
-  waitpid(x, nullptr, 0);
-  if (savedDriver.empty()) unsetenv("SDL_VIDEODRIVER"); else setenv("SDL_VIDEODRIVER", savedDriver.c_str(), 1);
-  if (savedDisplay.empty()) unsetenv("DISPLAY"); else setenv("DISPLAY", savedDisplay.c_str(), 1);
 }
 
 struct SplashSeen {

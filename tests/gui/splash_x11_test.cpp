@@ -18,6 +18,7 @@
 #include "platform/splash_surface.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/support/frame_png.h"
+#include "tests/support/private_x_server.h"
 
 extern char** environ;
 
@@ -66,26 +67,12 @@ TEST(SplashOnX11, ShowsThePictureBlendedOverTheDesktop) {
   // The desktop is read once, when the library first paints: this needs a
   // process of its own (ctest gives every test one).
   if (GetWObjectInstance()) GTEST_SKIP() << "the library has started on another desktop in this process";
-  const std::string display = ":" + std::to_string(80 + getpid() % 9);
-  pid_t x = 0;
-  {
-    std::string d = display;
-    char* argv[] = {const_cast<char*>("Xvfb"), d.data(), const_cast<char*>("-screen"), const_cast<char*>("0"),
-                    const_cast<char*>("800x600x24"), const_cast<char*>("-nolisten"), const_cast<char*>("tcp"),
-                    nullptr};
-    ASSERT_EQ(posix_spawnp(&x, "Xvfb", nullptr, nullptr, argv, environ), 0);
-  }
-  bool up = false;
-  for (int i = 0; i < 100 && !up; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    up = std::system(("DISPLAY=" + display + " xwininfo -root >/dev/null 2>&1").c_str()) == 0;
-  }
-  ASSERT_TRUE(up);
+  PrivateXServer server;
+  const std::string display = server.display();
+  ASSERT_FALSE(display.empty()) << "Xvfb did not come up";
   const std::string shot = FrameDir() + "/splash_x11.png";
   std::remove(shot.c_str());
   EXPECT_EXIT(std::exit(ShowSplashAndLook(display, shot)), ::testing::ExitedWithCode(0), "");
-  kill(x, SIGTERM);
-  waitpid(x, nullptr, 0);
 }
 
 }  // namespace

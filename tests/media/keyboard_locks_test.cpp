@@ -21,24 +21,11 @@
 #include "platform/events.h"
 #include "platform/keyboard.h"
 #include "tests/support/plugin_device.h"
+#include "tests/support/private_x_server.h"
 
 extern char** environ;
 
 namespace {
-
-std::string FindProgram(const char* name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string candidate = dirs.substr(start, end - start) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return std::string();
-}
 
 // Runs a program to its end; true when it exited with 0.
 bool RunProgram(const std::vector<std::string>& args) {
@@ -52,48 +39,6 @@ bool RunProgram(const std::vector<std::string>& args) {
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
-
-// An X server for one test. -noreset keeps the lock state when xdotool, the
-// only other client, disconnects; -displayfd tells us the display it took
-// once it is ready.
-class PrivateXServer {
- public:
-  explicit PrivateXServer(const std::string& xvfb) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {xvfb, "-displayfd", fd, "-noreset", "-nolisten", "tcp", "-screen", "0",
-                                     "800x600x24"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, xvfb.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (pid_ && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~PrivateXServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      int status = 0;
-      waitpid(pid_, &status, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = 0;
-  std::string display_;
-};
 
 // SDL's scan code of the keypad's 7 (the USB usage number).
 constexpr int kSdlKeypad7 = 95;
@@ -131,7 +76,7 @@ class KeyboardLocks : public ::testing::Test {
   // The game's order: the player's keys (xdotool commands) before it starts,
   // the plug-in opens its window, then the keyboard object is made.
   bool StartServer() {
-    server_ = std::make_unique<PrivateXServer>(xvfb_);
+    server_ = std::make_unique<PrivateXServer>("800x600x24", true);
     if (server_->display().empty()) return false;
     setenv("DISPLAY", server_->display().c_str(), 1);
     return true;
