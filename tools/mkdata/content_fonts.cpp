@@ -371,7 +371,9 @@ void AddFontData(DataSet& data) {
   // Techno: a condensed face in cold blue.
   AddFont(data, kTechnoFont,
           {"DejaVuSans-Bold.ttf", 25, 0.72f, 1, 1, {0.8f, 1.0f, 1.0f}, {0.15f, 0.62f, 1.0f}, {0.0f, 0.05f, 0.18f}, 0.5f});
-  AddFont(data, kDebugFont, {"DejaVuSansMono-Bold.ttf", 11, 0.8f, 1, 0, {1.0f, 1.0f, 0.85f}, {1.0f, 0.9f, 0.6f}, black, 0});
+  // The debug font: small and narrow, so the status line's parts keep apart; a
+  // drop shadow instead of an edge keeps it narrow.
+  AddFont(data, kDebugFont, {"DejaVuSansMono-Bold.ttf", 11, 0.8f, 0, 1, {1.0f, 1.0f, 0.85f}, {1.0f, 0.9f, 0.6f}, black, 0.85f});
   // The race's clock and distance figures.
   AddFont(data, kStatisticsFont,
           {"DejaVuSans-Bold.ttf", 33, 1.0f, 2, 1, {1.0f, 1.0f, 1.0f}, {1.0f, 0.85f, 0.35f}, black, 0.5f});
