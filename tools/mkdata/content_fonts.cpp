@@ -383,11 +383,12 @@ void AddFontData(DataSet& data) {
   for (int i = 0; i < 4; ++i)
     AddFont(data, kSpeedDigitFonts[i],
             {"DejaVuSansMono-Bold.ttf", 24, 1.0f, 1, 0, digitTop[i], digitBottom[i], black, 0});
-  // The dial's numerals: orange, red, yellow.
+  // The dial's numerals: orange, red, yellow. Small and narrow: near the top
+  // of the dial the labels stand only 16 pixels apart.
   const Rgb numeral[3] = {{1.0f, 0.55f, 0.1f}, {1.0f, 0.2f, 0.15f}, {1.0f, 0.9f, 0.2f}};
   for (int i = 0; i < 3; ++i)
     AddFont(data, kDialNumeralFonts[i],
-            {"DejaVuSans-Bold.ttf", 14, 1.0f, 1, 0, Mix(numeral[i], Rgb{1, 1, 1}, 0.4f), numeral[i], black, 0});
+            {"DejaVuSans-Bold.ttf", 10, 0.85f, 0, 1, Mix(numeral[i], Rgb{1, 1, 1}, 0.4f), numeral[i], black, 0.9f});
 
   for (int i = 0; i < 32; ++i) {
     char path[64];
