@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <vector>
 
 #include "engine/camera.h"
 #include "engine/material.h"
@@ -73,54 +72,6 @@ float PublisherLogoFade(float t) {
   if (t < 25) return t * 0.04f;
   if (t <= 50) return 1.0f;
   return 1.0f - std::min(t - 50.0f, 20.0f) * 0.05f;
-}
-
-void ComputeVertexNormals(MeshObject* object) {
-  MeshData* mesh = object ? object->mesh : nullptr;
-  if (!mesh || !mesh->vertices) return;
-  for (int i = 0; i < mesh->vertexCount; ++i) mesh->vertices[i].normal = Vec3(0, 0, 0);
-  for (int p = 0; p < mesh->polygonCount; ++p) {
-    MeshPolygon& poly = mesh->polygons[p];
-    const int n = poly.vertexCount;
-    if (n < 3 || !poly.vertices) continue;
-    for (int j = 0; j < n; ++j) {
-      MeshVertex* v = poly.vertices[j];
-      const Vec3 a = Vec3::Normalized(poly.vertices[(j - 1 + n) % n]->position.Subtract(v->position));
-      const Vec3 b = Vec3::Normalized(poly.vertices[(j + 1) % n]->position.Subtract(v->position));
-      const float cosine = std::clamp(Vec3::Dot(a, b), -1.0f, 1.0f);
-      v->normal.AddInPlace(poly.faceNormal.Scale(std::acos(cosine)));
-    }
-  }
-  for (int i = 0; i < mesh->vertexCount; ++i) mesh->vertices[i].normal.Normalize();
-}
-
-void ComputeChromeUVs(const Matrix4& local, const Vec3& position, MeshObject* object, SceneNode* viewer, int set,
-                      float vOffset) {
-  MeshData* mesh = object ? object->mesh : nullptr;
-  if (!mesh || !mesh->vertices || !viewer) return;
-  const Matrix4& c = viewer->local;
-  const Matrix4 normalMatrix = local.Multiply(Matrix4::TransposedRotation(c));
-  const Matrix4 pointMatrix = local.Multiply(Matrix4::Translation(position))
-                                  .Multiply(Matrix4::Translation(viewer->position.Negated()))
-                                  .Multiply(Matrix4::InverseRotation(c));
-  std::vector<Vec2> uv(size_t(mesh->vertexCount));
-  for (int i = 0; i < mesh->vertexCount; ++i) {
-    const MeshVertex& v = mesh->vertices[i];
-    // Directions turn with the rotation only.
-    Vec3 n = v.normal.Transformed(normalMatrix).Subtract(Vec3(0, 0, 0).Transformed(normalMatrix));
-    const Vec3 q = Vec3::Normalized(v.position.Transformed(pointMatrix));
-    uv[size_t(i)] = Vec2((n.x * (1 - q.x) + 1) / 2, (n.y * (1 - q.y) + 1) / 2);
-  }
-  for (int p = 0; p < mesh->polygonCount; ++p) {
-    MeshPolygon& poly = mesh->polygons[p];
-    Vec2* corners = set == 0 ? poly.uv0 : poly.uv1;
-    if (!corners || !poly.vertices) continue;
-    for (int j = 0; j < poly.vertexCount; ++j) {
-      const ptrdiff_t index = poly.vertices[j] - mesh->vertices;
-      if (index < 0 || index >= mesh->vertexCount) continue;
-      corners[j] = Vec2(uv[size_t(index)].x, uv[size_t(index)].y + vOffset);
-    }
-  }
 }
 
 DeveloperLogoScreen::DeveloperLogoScreen() : LogoIntroScreen(kDeveloperLook) {}
