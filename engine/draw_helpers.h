@@ -15,6 +15,20 @@ inline RenderVertex MakeVertex(const Vec3& position, float r, float g, float b, 
   return v;
 }
 
+// A vertex at (x, y, z) with both texture-coordinate sets at (u, v) and no
+// normal: the corners of the menus' screen quads, logos and showroom.
+inline RenderVertex MakeTexturedVertex(float x, float y, float z, float r, float g, float b, float alpha, float u,
+                                       float v) {
+  RenderVertex out{};
+  out.position = Vec3(x, y, z);
+  out.r = r;
+  out.g = g;
+  out.b = b;
+  out.alpha = alpha;
+  out.uv0 = out.uv1 = Vec2(u, v);
+  return out;
+}
+
 // Visits the sibling chain from first and every descendant, each node before
 // its children, without recursion (a loaded tree may be very deep). visit
 // returns whether to enter the node's children.

@@ -8,6 +8,7 @@
 #include <string>
 #include <strings.h>
 
+#include "engine/draw_helpers.h"
 #include "engine/glow_sprites.h"
 #include "engine/render_device.h"
 #include "engine/texture.h"
@@ -95,15 +96,7 @@ void DeleteModel(RenderDevice* device, ThreeDSModel*& model) {
 }
 
 RenderVertex ScreenVertex(float x, float y, float r, float g, float b, float alpha, float u, float v) {
-  RenderVertex out;
-  std::memset(&out, 0, sizeof out);
-  out.position = Vec3(x, y, 5);
-  out.r = r;
-  out.g = g;
-  out.b = b;
-  out.alpha = alpha;
-  out.uv0 = out.uv1 = Vec2(u, v);
-  return out;
+  return MakeTexturedVertex(x, y, 5, r, g, b, alpha, u, v);
 }
 
 }  // namespace

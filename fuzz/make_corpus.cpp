@@ -152,28 +152,6 @@ void PpmSeeds() {
   SeedText("ppm", "wide.ppm", "P6 2 1 65535 \x01\x02\x03\x04\x05\x06");
 }
 
-// ByteRun1: literal runs of up to 128 bytes, repeats of up to 128.
-Bytes PackByteRun1(const Bytes& in) {
-  Bytes out;
-  size_t i = 0;
-  while (i < in.size()) {
-    size_t run = 1;
-    while (i + run < in.size() && run < 128 && in[i + run] == in[i]) ++run;
-    if (run >= 2) {
-      out.push_back(uint8_t(257 - run));
-      out.push_back(in[i]);
-      i += run;
-      continue;
-    }
-    size_t lit = 1;
-    while (i + lit < in.size() && lit < 128 && !(i + lit + 1 < in.size() && in[i + lit] == in[i + lit + 1])) ++lit;
-    out.push_back(uint8_t(lit - 1));
-    out.insert(out.end(), in.begin() + long(i), in.begin() + long(i + lit));
-    i += lit;
-  }
-  return out;
-}
-
 Bytes Iff(int width, int height, int planes, bool packed, int camg, int colours) {
   const size_t planeRow = size_t(((width + 15) >> 3) & ~1);
   Bytes body(planeRow * size_t(planes) * size_t(height));

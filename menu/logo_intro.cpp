@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <new>
-#include <vector>
 
 #include "engine/camera.h"
+#include "engine/draw_helpers.h"
 #include "engine/material.h"
 #include "engine/mesh.h"
 #include "engine/render_device.h"
@@ -38,18 +37,6 @@ const LogoIntroScreen::Look kPublisherLook = {
 float Sin(double k, float t) { return float(std::sin(k * double(t))); }
 float Cos(double k, float t) { return float(std::cos(k * double(t))); }
 
-RenderVertex Vertex(float x, float y, float z, float r, float g, float b, float alpha, float u, float v) {
-  RenderVertex out;
-  std::memset(&out, 0, sizeof out);
-  out.position = Vec3(x, y, z);
-  out.r = r;
-  out.g = g;
-  out.b = b;
-  out.alpha = alpha;
-  out.uv0 = out.uv1 = Vec2(u, v);
-  return out;
-}
-
 void ReleaseTexture(RenderDevice* device, Texture* texture) {
   if (device && device->textureManager && texture) device->textureManager->Release(texture);
 }
@@ -73,54 +60,6 @@ float PublisherLogoFade(float t) {
   if (t < 25) return t * 0.04f;
   if (t <= 50) return 1.0f;
   return 1.0f - std::min(t - 50.0f, 20.0f) * 0.05f;
-}
-
-void ComputeVertexNormals(MeshObject* object) {
-  MeshData* mesh = object ? object->mesh : nullptr;
-  if (!mesh || !mesh->vertices) return;
-  for (int i = 0; i < mesh->vertexCount; ++i) mesh->vertices[i].normal = Vec3(0, 0, 0);
-  for (int p = 0; p < mesh->polygonCount; ++p) {
-    MeshPolygon& poly = mesh->polygons[p];
-    const int n = poly.vertexCount;
-    if (n < 3 || !poly.vertices) continue;
-    for (int j = 0; j < n; ++j) {
-      MeshVertex* v = poly.vertices[j];
-      const Vec3 a = Vec3::Normalized(poly.vertices[(j - 1 + n) % n]->position.Subtract(v->position));
-      const Vec3 b = Vec3::Normalized(poly.vertices[(j + 1) % n]->position.Subtract(v->position));
-      const float cosine = std::clamp(Vec3::Dot(a, b), -1.0f, 1.0f);
-      v->normal.AddInPlace(poly.faceNormal.Scale(std::acos(cosine)));
-    }
-  }
-  for (int i = 0; i < mesh->vertexCount; ++i) mesh->vertices[i].normal.Normalize();
-}
-
-void ComputeChromeUVs(const Matrix4& local, const Vec3& position, MeshObject* object, SceneNode* viewer, int set,
-                      float vOffset) {
-  MeshData* mesh = object ? object->mesh : nullptr;
-  if (!mesh || !mesh->vertices || !viewer) return;
-  const Matrix4& c = viewer->local;
-  const Matrix4 normalMatrix = local.Multiply(Matrix4::TransposedRotation(c));
-  const Matrix4 pointMatrix = local.Multiply(Matrix4::Translation(position))
-                                  .Multiply(Matrix4::Translation(viewer->position.Negated()))
-                                  .Multiply(Matrix4::InverseRotation(c));
-  std::vector<Vec2> uv(size_t(mesh->vertexCount));
-  for (int i = 0; i < mesh->vertexCount; ++i) {
-    const MeshVertex& v = mesh->vertices[i];
-    // Directions turn with the rotation only.
-    Vec3 n = v.normal.Transformed(normalMatrix).Subtract(Vec3(0, 0, 0).Transformed(normalMatrix));
-    const Vec3 q = Vec3::Normalized(v.position.Transformed(pointMatrix));
-    uv[size_t(i)] = Vec2((n.x * (1 - q.x) + 1) / 2, (n.y * (1 - q.y) + 1) / 2);
-  }
-  for (int p = 0; p < mesh->polygonCount; ++p) {
-    MeshPolygon& poly = mesh->polygons[p];
-    Vec2* corners = set == 0 ? poly.uv0 : poly.uv1;
-    if (!corners || !poly.vertices) continue;
-    for (int j = 0; j < poly.vertexCount; ++j) {
-      const ptrdiff_t index = poly.vertices[j] - mesh->vertices;
-      if (index < 0 || index >= mesh->vertexCount) continue;
-      corners[j] = Vec2(uv[size_t(index)].x, uv[size_t(index)].y + vOffset);
-    }
-  }
 }
 
 DeveloperLogoScreen::DeveloperLogoScreen() : LogoIntroScreen(kDeveloperLook) {}
@@ -314,31 +253,32 @@ int LogoIntroScreen::Run(RenderDevice* device, BitmapFont*, BitmapFont*, Keyboar
       const float s = 6 * Sin(0.0013683, t), q = 6 * Sin(0.0017461, t);
       auto k = [&](double x) { return (0.3f * Sin(x, t) + 0.7f) * f; };
       const float g0 = k(0.158), g1 = k(0.142), g2 = k(0.124), g3 = k(0.131);
-      quad[0] = Vertex(-104, -116, -8 - a, g0, g0, g0, 1, s, q);
-      quad[1] = Vertex(-104, 124, -8 - b, g1, g1, g1, 1, s, q + 3);
-      quad[2] = Vertex(104, 124, -8 - c, g2, g2, g2, 1, s + 3, q + 3);
-      quad[3] = Vertex(104, -116, -8 - d, g3, g3, g3, 1, s + 3, q);
+      quad[0] = MakeTexturedVertex(-104, -116, -8 - a, g0, g0, g0, 1, s, q);
+      quad[1] = MakeTexturedVertex(-104, 124, -8 - b, g1, g1, g1, 1, s, q + 3);
+      quad[2] = MakeTexturedVertex(104, 124, -8 - c, g2, g2, g2, 1, s + 3, q + 3);
+      quad[3] = MakeTexturedVertex(104, -116, -8 - d, g3, g3, g3, 1, s + 3, q);
       device->SetMaterial(&backdrop);
       device->DrawPolygon(quad, 4);
       device->SetFramePhase(1);
-      quad[0] = Vertex(-106, -116, -5 - a, 1, 1, 1, 1, 1, 1);
-      quad[1] = Vertex(-106, 124, -5 - b, 0.7f, 0.7f, 0.7f, 1, 1, 0);
-      quad[2] = Vertex(106, 124, -5 - c, 0.5f, 0.5f, 0.5f, 1, 0, 0);
-      quad[3] = Vertex(106, -116, -5 - d, 0.7f, 0.7f, 0.7f, 1, 0, 1);
+      quad[0] = MakeTexturedVertex(-106, -116, -5 - a, 1, 1, 1, 1, 1, 1);
+      quad[1] = MakeTexturedVertex(-106, 124, -5 - b, 0.7f, 0.7f, 0.7f, 1, 1, 0);
+      quad[2] = MakeTexturedVertex(106, 124, -5 - c, 0.5f, 0.5f, 0.5f, 1, 0, 0);
+      quad[3] = MakeTexturedVertex(106, -116, -5 - d, 0.7f, 0.7f, 0.7f, 1, 0, 1);
     } else {
       const double rates[4] = {0.158, 0.142, 0.124, 0.131};
       const float xs[4] = {-103, -103, 105, 105}, zs[4] = {-108.5f, 99.5f, 99.5f, -108.5f};
       const float us[4] = {0, 0, 3, 3}, vs[4] = {0, 3, 3, 0};
       for (int i = 0; i < 4; ++i) {
         const float w = Sin(rates[i], t);
-        quad[i] = Vertex(xs[i], -1, zs[i], (0.2f * w + 0.8f) * f, (0.2f * w + 0.6f) * f, (0.3f * w + 0.7f) * f, 1,
-                         us[i], vs[i]);
+        quad[i] = MakeTexturedVertex(xs[i], -1, zs[i], (0.2f * w + 0.8f) * f, (0.2f * w + 0.6f) * f,
+                                     (0.3f * w + 0.7f) * f, 1, us[i], vs[i]);
       }
       device->SetMaterial(&backdrop);
       device->DrawPolygon(quad, 4);
       const float greys[4] = {1, 0.7f, 0.5f, 0.7f};
       const float su[4] = {1, 1, 0, 0}, sv[4] = {1, 0, 0, 1};
-      for (int i = 0; i < 4; ++i) quad[i] = Vertex(xs[i], 0, zs[i], greys[i], greys[i], greys[i], 1, su[i], sv[i]);
+      for (int i = 0; i < 4; ++i)
+        quad[i] = MakeTexturedVertex(xs[i], 0, zs[i], greys[i], greys[i], greys[i], 1, su[i], sv[i]);
     }
     device->SetMaterial(&shadow);
     device->DrawPolygon(quad, 4);
@@ -367,10 +307,10 @@ int LogoIntroScreen::Run(RenderDevice* device, BitmapFont*, BitmapFont*, Keyboar
     device->SetState(kStateTransform, 0);
     corner.opacity = f;
     device->SetMaterial(&corner);
-    quad[0] = Vertex(512, 352, 0.5f, 1, 1, 1, 0.3f * f, 0, 0);
-    quad[1] = Vertex(640, 352, 0.5f, 1, 1, 1, f, 1, 0);
-    quad[2] = Vertex(640, 480, 0.5f, 1, 1, 1, f, 1, 1);
-    quad[3] = Vertex(512, 480, 0.5f, 1, 1, 1, f, 0, 1);
+    quad[0] = MakeTexturedVertex(512, 352, 0.5f, 1, 1, 1, 0.3f * f, 0, 0);
+    quad[1] = MakeTexturedVertex(640, 352, 0.5f, 1, 1, 1, f, 1, 0);
+    quad[2] = MakeTexturedVertex(640, 480, 0.5f, 1, 1, 1, f, 1, 1);
+    quad[3] = MakeTexturedVertex(512, 480, 0.5f, 1, 1, 1, f, 0, 1);
     device->DrawPolygon(quad, 4);
     device->SetState(kStateTransform, 1);
     device->SetFramePhase(2);

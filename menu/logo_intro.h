@@ -9,6 +9,7 @@
 // intro ends on the frame after the fade has reached 0, or at its time
 // limit when frames are very slow.
 #pragma once
+#include "engine/chrome_map.h"
 #include "menu/screen_base.h"
 
 class Camera;
@@ -16,8 +17,6 @@ class MeshObject;
 class SceneNode;
 class Texture;
 class ThreeDSModel;
-struct Matrix4;
-struct Vec3;
 
 class LogoIntroScreen : public ScreenBase {
  public:
@@ -73,14 +72,11 @@ class PublisherLogoScreen : public LogoIntroScreen {
 float DeveloperLogoFade(float t);
 float PublisherLogoFade(float t);
 
-// The chrome pass the intros and the showroom run every frame; shared with
-// the race pictures once they land (the race's smooth normals and chrome
-// mapping are these same two operations):
-// vertex normals as the sum of the face normals weighted by each corner's
-// angle (the cosine clamped, so a rounding error cannot make it NaN).
-void ComputeVertexNormals(MeshObject* mesh);
-// Texture coordinates from the view-space normals, into corner set `set`
-// (0 or 1) of every polygon, v moved by vOffset: a normal facing the viewer
-// straight on maps to (0.5, 0.5).
-void ComputeChromeUVs(const Matrix4& local, const Vec3& position, MeshObject* mesh, SceneNode* viewer, int set,
-                      float vOffset);
+// The chrome pass the intros and the showroom run every frame: the race's
+// smooth normals and chrome mapping (engine/chrome_map.h) under the names the
+// menus know them by.
+inline void ComputeVertexNormals(MeshObject* mesh) { ComputeSmoothNormals(mesh); }
+inline void ComputeChromeUVs(const Matrix4& local, const Vec3& position, MeshObject* mesh, SceneNode* viewer, int set,
+                             float vOffset) {
+  ComputeChromeMapping(local, position, mesh, viewer, set, vOffset);
+}

@@ -1,9 +1,9 @@
 #include "menu/menu_sprite.h"
 
 #include <cmath>
-#include <cstring>
 #include <new>
 
+#include "engine/draw_helpers.h"
 #include "engine/material.h"
 #include "engine/render_device.h"
 #include "engine/texture.h"
@@ -13,19 +13,6 @@
 #include "menu/menu_clock.h"
 
 namespace {
-
-RenderVertex ScreenVertex(float x, float y, float depth, float r, float g, float b, float alpha, float u,
-                          float v) {
-  RenderVertex out;
-  std::memset(&out, 0, sizeof out);
-  out.position = Vec3(x, y, depth);
-  out.r = r;
-  out.g = g;
-  out.b = b;
-  out.alpha = alpha;
-  out.uv0 = out.uv1 = Vec2(u, v);
-  return out;
-}
 
 bool HasHotSpot(const MenuSprite* s) {
   return !(s->hotLeft == -1 && s->hotTop == -1 && s->hotRight == -1 && s->hotBottom == -1);
@@ -160,8 +147,8 @@ void MenuSprite::Draw(RenderDevice* device) {
                                  {qx + ax + bx, qy + ay + by, 0, 1}};
     RenderVertex quad[4];
     for (int i = 0; i < 4; ++i)
-      quad[i] = ScreenVertex(corners[i][0], corners[i][1], 3.0f, brightness[i], brightness[i], brightness[i], 1.0f,
-                             corners[i][2], corners[i][3]);
+      quad[i] = MakeTexturedVertex(corners[i][0], corners[i][1], 3.0f, brightness[i], brightness[i], brightness[i],
+                                   1.0f, corners[i][2], corners[i][3]);
     device->SetState(kStateTransform, 0);
     device->SetMaterial(material);
     device->DrawPolygon(quad, 4);
@@ -231,7 +218,7 @@ int PollHotSpot(RenderDevice* device, Mouse* mouse, MenuSprite* s, float time) {
   device->SetMaterial(&m);
   device->BeginPrimitive(kPrimQuads);
   for (const auto& c : corners) {
-    RenderVertex v = ScreenVertex(c[0], c[1], 0.5f, 0.7f * alpha, 0.7f * alpha, alpha, alpha, 0, 0);
+    RenderVertex v = MakeTexturedVertex(c[0], c[1], 0.5f, 0.7f * alpha, 0.7f * alpha, alpha, alpha, 0, 0);
     device->AddVertex(&v);
   }
   device->AddVertex(nullptr);

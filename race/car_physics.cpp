@@ -9,6 +9,7 @@
 
 #include "race/car.h"
 #include "race/car_world.h"
+#include "race/road_geometry.h"
 #include "race/sound_list.h"
 
 int gSteerMode = 1;
@@ -62,35 +63,6 @@ float CatmullRomLookup(const Vec2* p, float d) {
   if (!(r >= 0.0f)) r = 0.0f;
   return r;
 }
-
-namespace carmath {
-
-int PointSideXZ(const Vec3& a, const Vec3& o, const Vec3& b) {
-  const float px = a.z - o.z, pz = o.x - a.x;
-  const float ax = a.x + px - b.x, az = a.z + pz - b.z;
-  const float bx = a.x - px - b.x, bz = a.z - pz - b.z;
-  const float l1 = std::sqrt(ax * ax + az * az), l2 = std::sqrt(bx * bx + bz * bz);
-  return l1 < l2 ? 1 : 0;
-}
-
-float SignedAngleXZ(const Vec3& u0, const Vec3& v0) {
-  const float lu = HorizontalLength(u0), lv = HorizontalLength(v0);
-  if (lu == 0.0f || lv == 0.0f) return 0.0f;
-  const Vec3 u(u0.x / lu, u0.y / lu, u0.z / lu);
-  const Vec3 v(v0.x / lv, v0.y / lv, v0.z / lv);
-  if (u.x > 2.0f || u.x < -2.0f || u.z > 2.0f || u.z < -2.0f) return 0.0f;
-  if (v.x > 2.0f || v.x < -2.0f || v.z > 2.0f || v.z < -2.0f) return 0.0f;
-  float cosine = u.x * v.x + u.y * v.y + u.z * v.z;
-  // Rounding can take the cosine of two equal directions just past 1, where
-  // acos has no answer.
-  if (cosine > 1.0f) cosine = 1.0f;
-  if (cosine < -1.0f) cosine = -1.0f;
-  float angle = std::acos(cosine) * 360.0f / 6.2831855f;
-  if (PointSideXZ(u, Vec3(0, 0, 0), v) == 1) angle = -angle;
-  return angle;
-}
-
-}  // namespace carmath
 
 // ---- The wheel ----
 
@@ -146,7 +118,7 @@ float Wheel::ComputeSlide(const Vec3& R, const Vec3& V) {
   }
   if (longReused && latReused && !player) return lastSlide;
 
-  float angle = carmath::SignedAngleXZ(R, V);
+  float angle = SignedAngleXZ(R, V, AngleArithmetic::kCarPhysics);
   if (angle < 0.0f) angle += 360.0f;
   const float l = std::fabs(90.0f - std::fmod(angle, 180.0f)) * 0.011111111f;
   float result = lateral + l * l * (longitudinal - lateral);

@@ -14,7 +14,7 @@
 #include "race/car_assembly.h"
 #include "race/car_collision.h"
 #include "race/car_lights.h"
-#include "race/chrome_map.h"
+#include "engine/chrome_map.h"
 #include "race/overhead_wires.h"
 #include "race/race_hud.h"
 #include "race/race_random.h"

@@ -13,7 +13,7 @@
 #include "race/car.h"
 #include "race/car_driver.h"
 #include "race/career.h"
-#include "race/chrome_map.h"
+#include "engine/chrome_map.h"
 #include "race/lane_path.h"
 #include "race/race_clock.h"
 #include "race/race_draw.h"

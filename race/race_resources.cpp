@@ -9,10 +9,10 @@
 #include "engine/scene.h"
 #include "engine/texture.h"
 #include "engine/three_ds_model.h"
-#include "platform/events.h"
 #include "race/car_assembly.h"
 #include "race/configs.h"
 #include "race/track_block.h"
+#include "race/track_generator.h"
 
 TextureList gRaceTextureList;
 
@@ -50,14 +50,7 @@ void WriteLine(const std::string& text) {
 }
 
 // One message at most; false when it was the quit message.
-bool Pump() {
-  if (!PeekAppMessage()) return true;
-  AppMessage msg;
-  if (!GetAppMessage(&msg)) return false;
-  TranslateAppMessage(msg);
-  DispatchAppMessage(msg);
-  return true;
-}
+bool Pump() { return RacePumpStep(nullptr); }
 
 ThreeDSModel* LoadRaceModel(const char* path, const char* textureDir) {
   return new ThreeDSModel(path, textureDir, &gRaceTextureList);

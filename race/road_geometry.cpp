@@ -85,17 +85,19 @@ int PointSideXZ(const Vec3& a, const Vec3& o, const Vec3& b) {
   return l1 < l2 ? 1 : 0;
 }
 
-float SignedAngleXZ(const Vec3& u0, const Vec3& v0) {
+float SignedAngleXZ(const Vec3& u0, const Vec3& v0, AngleArithmetic arithmetic) {
+  const bool car = arithmetic == AngleArithmetic::kCarPhysics;
   const float lu = LengthXZ(u0), lv = LengthXZ(v0);
-  if (!(lu > 0.0f) || !(lv > 0.0f)) return 0.0f;
-  const Vec3 u = u0.Scale(1.0f / lu), v = v0.Scale(1.0f / lv);
+  if (car ? lu == 0.0f || lv == 0.0f : !(lu > 0.0f) || !(lv > 0.0f)) return 0.0f;
+  const Vec3 u = car ? Vec3(u0.x / lu, u0.y / lu, u0.z / lu) : u0.Scale(1.0f / lu);
+  const Vec3 v = car ? Vec3(v0.x / lv, v0.y / lv, v0.z / lv) : v0.Scale(1.0f / lv);
   for (float c : {u.x, u.z, v.x, v.z})
     if (c > 2.0f || c < -2.0f) return 0.0f;
   // The dot product of two unit vectors may come out a hair beyond 1.
   float dot = u.x * v.x + u.y * v.y + u.z * v.z;
   if (dot > 1.0f) dot = 1.0f;
   if (dot < -1.0f) dot = -1.0f;
-  float angle = std::acos(dot) * kDegreesPerRadian;
+  float angle = car ? std::acos(dot) * 360.0f / 6.2831855f : std::acos(dot) * kDegreesPerRadian;
   if (PointSideXZ(u, Vec3(0, 0, 0), v) == 1) angle = -angle;
   return angle;
 }

@@ -23,8 +23,26 @@ Vec3 ProjectPointOnLineXZ(const Vec3& p, const Vec3& a, const Vec3& b);
 Vec3 IntersectLinesXZ(const Vec3& a1, const Vec3& a2, const Vec3& b1, const Vec3& b2);
 // 1 when B lies nearer A + perp than A - perp, perp = (A.z - O.z, O.x - A.x).
 int PointSideXZ(const Vec3& a, const Vec3& o, const Vec3& b);
-// Signed angle in degrees from u to v, each measured by its x/z length.
-float SignedAngleXZ(const Vec3& u, const Vec3& v);
+// How SignedAngleXZ does its float arithmetic. The road's block parameters
+// and the cars' tyre slide have always measured the angle with slightly
+// different steps. The answers agree but for rounding (a few units in the
+// last place of the cosine, which next to 0 or 180 degrees, where acos is
+// steep, is a few hundredths of a degree), but a heist only plays back the
+// same when each keeps its own:
+// - kRoad scales each vector by the reciprocal of its x/z length, turns
+//   radians into degrees with one factor, and gives 0 for a length that is
+//   not above 0 (a NaN included).
+// - kCarPhysics divides each vector by its x/z length, multiplies by 360 and
+//   then divides by 2 pi, and gives 0 only for a length of exactly 0 (a NaN
+//   goes through to the answer).
+enum class AngleArithmetic { kRoad, kCarPhysics };
+
+// Signed angle in degrees from u to v in the road plane: each vector divided
+// by its own x/z length (a zero length gives 0; an x or z component beyond
+// +-2 after that gives 0), the acos of their dot product (y included, the
+// cosine held to -1..1, since rounding can take two equal directions just past
+// 1), negated when PointSideXZ(u, 0, v) is 1.
+float SignedAngleXZ(const Vec3& u, const Vec3& v, AngleArithmetic arithmetic = AngleArithmetic::kRoad);
 
 // Parameter 0..1 of P along a block; leaves the lateral offset (signed on a
 // curve, positive away from the arc centre; unsigned on a straight) and

@@ -69,19 +69,6 @@ GlowSpriteSet* NewGlow(Material* material, float size, SceneNode* parent, const 
   return set;
 }
 
-PointLight* NewLight(float inner, float range, float r, float g, float b, const Vec3& at, SceneNode* parent) {
-  PointLight* light = new PointLight;
-  light->SetInnerRange(inner);
-  light->SetRange(range);
-  light->SetIntensity(1.0f);
-  light->r = r;
-  light->g = g;
-  light->b = b;
-  light->position = at;
-  light->Attach(parent);
-  return light;
-}
-
 // The node's full world matrix, its topmost ancestor's position included
 // (a block off the scene still has its place).
 Matrix4 ChainWorld(const SceneNode* node) {
@@ -234,7 +221,7 @@ void LightLamp(RoadsideObject* object, int index) {
                             : GlowMaterial(&gParts.streetGlow, gStreetLightGlowTexture);
   Vec3 at = one->position.Scale(10.0f);
   at.y -= 2;
-  PointLight* light = NewLight(340, 440, 1.0f, g, b, at, object);
+  PointLight* light = NewPointLight(340, 440, 1.0f, g, b, at, object);
   object->Own(light);
   object->light = light;
   object->Own(NewGlow(glow, 48, light));
@@ -244,7 +231,7 @@ void LightLamp(RoadsideObject* object, int index) {
   if (twoArmed) {
     Vec3 at2 = second->position.Scale(10.0f);
     at2.y -= 2;
-    PointLight* light2 = NewLight(340, 440, 1.0f, 0.4f, 0.1f, at2, object);
+    PointLight* light2 = NewPointLight(340, 440, 1.0f, 0.4f, 0.1f, at2, object);
     object->Own(light2);
     object->Own(NewGlow(glow, 48, light2));
   }
@@ -268,12 +255,12 @@ void LightBuilding(RoadsideObject* object, int type) {
           object->Own(NewGlow(glow, 32, object, at));
         } else {
           const float r1 = NextRaceRandomFloat(), r2 = NextRaceRandomFloat();
-          object->Own(NewLight(240, 400, 1.0f, 0.8f + 0.2f * r2, 0.7f + 0.3f * r1, at, object));
+          object->Own(NewPointLight(240, 400, 1.0f, 0.8f + 0.2f * r2, 0.7f + 0.3f * r1, at, object));
           object->Own(NewGlow(glow, 64, object, at));
         }
       } else {
         const float r1 = NextRaceRandomFloat(), r2 = NextRaceRandomFloat();
-        object->Own(NewLight(360, 560, 1.0f, 0.7f + 0.2f * r2, 0.4f + 0.5f * r1, at, object));
+        object->Own(NewPointLight(360, 560, 1.0f, 0.7f + 0.2f * r2, 0.4f + 0.5f * r1, at, object));
       }
     }
     if (std::strncmp(name, "flare", 5) == 0) object->Own(NewGlow(flare, 24 + 8 * NextRaceRandomFloat(), object, at));
@@ -308,7 +295,8 @@ void AddLightRows(int block, int section, TrackBlock* b) {
     if (n % 2) across = across.Negated();
     at = at.Add(across.Scale((3 * r + 2) * 20));
     at.y += (section == 41 || section == 59) ? (r + 1) * 1.5f * 20 : (1.5f * r + 2.5f) * 20;
-    gParts.blockLights.push_back(NewLight(340, 400, 1.0f, 0.2f + 0.6f * r, 0.3f * r, IntoFrame(at, frame), b->light));
+    gParts.blockLights.push_back(
+        NewPointLight(340, 400, 1.0f, 0.2f + 0.6f * r, 0.3f * r, IntoFrame(at, frame), b->light));
   }
 }
 

@@ -81,8 +81,8 @@ void TrackBlock::DeleteParts() {
   glowMaterials_.clear();
 }
 
-void TrackBlock::MakeLight(const Vec3& at, float inner, float range, float r, float g, float b) {
-  light = new PointLight;
+PointLight* NewPointLight(float inner, float range, float r, float g, float b, const Vec3& at, SceneNode* parent) {
+  PointLight* light = new PointLight;
   light->SetInnerRange(inner);
   light->SetRange(range);
   light->SetIntensity(1.0f);
@@ -90,7 +90,12 @@ void TrackBlock::MakeLight(const Vec3& at, float inner, float range, float r, fl
   light->g = g;
   light->b = b;
   light->position = at;
-  light->Attach(group);
+  light->Attach(parent);
+  return light;
+}
+
+void TrackBlock::MakeLight(const Vec3& at, float inner, float range, float r, float g, float b) {
+  light = NewPointLight(inner, range, r, g, b, at, group);
 }
 
 void TrackBlock::AddGlows(Texture* glow, const char* const* names, int nameCount, float size) {

@@ -17,6 +17,7 @@
 
 class Light;
 class MeshObject;
+class PointLight;
 class RenderDevice;
 class Scene;
 class Texture;
@@ -98,6 +99,10 @@ void WeldBlocks(TrackBlock* a, TrackBlock* b);
 // The first node, from first along its siblings and depth first into their
 // children, whose name begins with prefix (ignoring case); null for none.
 SceneNode* FindNodeByPrefix(SceneNode* first, const char* prefix);
+
+// A point light of the road's (a block's own, or one by the roadside): inner
+// and outer range, full intensity, colour (r, g, b), at `at` under parent.
+PointLight* NewPointLight(float inner, float range, float r, float g, float b, const Vec3& at, SceneNode* parent);
 
 // Puts a loaded section model into the block frame: "End" at the origin,
 // "Start" on +x, everything scaled by 20 except startJoint. A model without

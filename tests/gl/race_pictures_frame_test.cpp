@@ -25,7 +25,7 @@
 #include "race/car_assembly.h"
 #include "race/car_lights.h"
 #include "race/car_world.h"
-#include "race/chrome_map.h"
+#include "engine/chrome_map.h"
 #include "race/configs.h"
 #include "race/lane_path.h"
 #include "race/race_camera.h"

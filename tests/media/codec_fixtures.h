@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "media/image.h"
+#include "tools/mkdata/image_writers.h"
 
 namespace fixtures {
 
@@ -73,27 +74,6 @@ struct Sink {
 };
 
 // ---- IFF/ILBM ----
-
-inline Bytes PackByteRun1(const Bytes& in) {
-  Bytes out;
-  size_t i = 0;
-  while (i < in.size()) {
-    size_t run = 1;
-    while (i + run < in.size() && run < 128 && in[i + run] == in[i]) ++run;
-    if (run >= 2) {
-      out.push_back(uint8_t(257 - run));
-      out.push_back(in[i]);
-      i += run;
-      continue;
-    }
-    size_t lit = 1;
-    while (i + lit < in.size() && lit < 128 && !(i + lit + 1 < in.size() && in[i + lit] == in[i + lit + 1])) ++lit;
-    out.push_back(uint8_t(lit - 1));
-    out.insert(out.end(), in.begin() + long(i), in.begin() + long(i + lit));
-    i += lit;
-  }
-  return out;
-}
 
 struct IffSpec {
   int width = 0, height = 0, planes = 0;

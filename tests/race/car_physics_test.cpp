@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "race/car_physics.h"
+#include "race/road_geometry.h"
 #include "race/sound_list.h"
 #include "tests/race/car_fixture.h"
 
@@ -38,12 +39,13 @@ TEST(CarCurve, CatmullRomLookupTable) {
 
 TEST(CarCurve, SignedAngleXZ) {
   const float rad = 3.14159265f / 180.0f;
+  const AngleArithmetic car = AngleArithmetic::kCarPhysics;
   for (float a : {30.0f, 90.0f, 150.0f}) {
-    EXPECT_NEAR(carmath::SignedAngleXZ(Vec3(0, 0, 1), Vec3(-std::sin(a * rad), 0, std::cos(a * rad))), a, 1e-3f);
-    EXPECT_NEAR(carmath::SignedAngleXZ(Vec3(0, 0, 1), Vec3(std::sin(a * rad), 0, std::cos(a * rad))), -a, 1e-3f);
+    EXPECT_NEAR(SignedAngleXZ(Vec3(0, 0, 1), Vec3(-std::sin(a * rad), 0, std::cos(a * rad)), car), a, 1e-3f);
+    EXPECT_NEAR(SignedAngleXZ(Vec3(0, 0, 1), Vec3(std::sin(a * rad), 0, std::cos(a * rad)), car), -a, 1e-3f);
   }
-  EXPECT_EQ(carmath::SignedAngleXZ(Vec3(0, 0, 0), Vec3(1, 0, 0)), 0.0f);
-  EXPECT_EQ(carmath::SignedAngleXZ(Vec3(3, 0, 4), Vec3(0, 5, 0)), 0.0f);  // no length in the plane
+  EXPECT_EQ(SignedAngleXZ(Vec3(0, 0, 0), Vec3(1, 0, 0), car), 0.0f);
+  EXPECT_EQ(SignedAngleXZ(Vec3(3, 0, 4), Vec3(0, 5, 0), car), 0.0f);  // no length in the plane
   // Equal directions whose rounded cosine lands just past 1 still give 0,
   // not the acos of an impossible cosine.
   int pastOne = 0;
@@ -52,7 +54,7 @@ TEST(CarCurve, SignedAngleXZ) {
     const float l = std::sqrt(v.x * v.x + v.z * v.z);
     const Vec3 u(v.x / l, 0, v.z / l);
     if (u.x * u.x + u.z * u.z > 1.0f) ++pastOne;
-    const float angle = carmath::SignedAngleXZ(v, v);
+    const float angle = SignedAngleXZ(v, v, car);
     ASSERT_FALSE(std::isnan(angle)) << i;
     EXPECT_NEAR(angle, 0.0f, 0.05f) << i;
   }

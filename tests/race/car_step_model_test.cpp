@@ -142,7 +142,7 @@ struct ModelCar {
       m.latValue = Curve(t->S[m.surface], d);
     }
     if (reuseLong && reuseLat) return m.lastSlide;
-    float angle = carmath::SignedAngleXZ(R, V);
+    float angle = SignedAngleXZ(R, V, AngleArithmetic::kCarPhysics);
     if (angle < 0) angle += 360.0f;
     const float l = std::fabs(90.0f - std::fmod(angle, 180.0f)) * 0.011111111f;
     m.lastSlide = Clamp(m.latValue + l * l * (m.longValue - m.latValue), 0.0f, 1.0f);

@@ -49,6 +49,30 @@ TEST(RoadGeometry, SignedAngles) {
   EXPECT_NEAR(same, 0.0f, 0.05f);
 }
 
+// The road's and the car physics' arithmetic round differently, and part of
+// the time the answers differ in their last bits: no more than the rounding
+// of the cosine makes of the angle (a few hundredths of a degree next to 0 or
+// 180, where acos is steep). Only a NaN length tells them apart otherwise.
+TEST(RoadGeometry, SignedAngleArithmeticsAgreeButForRounding) {
+  const AngleArithmetic road = AngleArithmetic::kRoad, car = AngleArithmetic::kCarPhysics;
+  int bitsDiffer = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const Vec3 u(std::sin(float(i) * 0.37f) * 90.0f, std::cos(float(i) * 0.7f), std::cos(float(i) * 0.11f) * 40.0f);
+    const Vec3 v(std::cos(float(i) * 0.23f) * 3.0f, 0.5f, std::sin(float(i) * 0.53f) * 700.0f + 1.0f);
+    const float a = SignedAngleXZ(u, v, road), b = SignedAngleXZ(u, v, car);
+    EXPECT_NEAR(a, b, 0.05f) << i;
+    if (a != b) ++bitsDiffer;
+  }
+  EXPECT_GT(bitsDiffer, 0);  // the two are not the same arithmetic
+  for (AngleArithmetic arithmetic : {road, car}) {
+    EXPECT_EQ(SignedAngleXZ(Vec3(0, 0, 0), Vec3(1, 0, 0), arithmetic), 0.0f);
+    EXPECT_EQ(SignedAngleXZ(Vec3(1, 0, 0), Vec3(0, 7, 0), arithmetic), 0.0f);
+  }
+  const Vec3 lost(std::nanf(""), 0, 1);
+  EXPECT_EQ(SignedAngleXZ(lost, Vec3(1, 0, 0), road), 0.0f);
+  EXPECT_TRUE(std::isnan(SignedAngleXZ(lost, Vec3(1, 0, 0), car)));
+}
+
 TEST(RoadGeometry, ParameterAlongAStraightBlock) {
   const Vec3 s(0, 0, 0), e(1000, 0, 0);
   const float t = BlockParameterAt(Vec3(250, 0, -40), s, Vec3(0, 0, 100), e, Vec3(1000, 0, 100));

@@ -14,7 +14,7 @@
 #include "engine/three_ds_model.h"
 #include "engine/timer.h"
 #include "race/car.h"
-#include "race/chrome_map.h"
+#include "engine/chrome_map.h"
 #include "race/sky_dome.h"
 #include "race/smoke.h"
 #include "tests/media/archive_fixture.h"

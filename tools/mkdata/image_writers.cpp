@@ -147,3 +147,24 @@ std::vector<uint8_t> WriteJpeg(const Picture& pic, const JpegWriteOptions& optio
   std::free(buffer);
   return out;
 }
+
+std::vector<uint8_t> PackByteRun1(const std::vector<uint8_t>& in) {
+  std::vector<uint8_t> out;
+  size_t i = 0;
+  while (i < in.size()) {
+    size_t run = 1;
+    while (i + run < in.size() && run < 128 && in[i + run] == in[i]) ++run;
+    if (run >= 2) {
+      out.push_back(uint8_t(257 - run));
+      out.push_back(in[i]);
+      i += run;
+      continue;
+    }
+    size_t lit = 1;
+    while (i + lit < in.size() && lit < 128 && !(i + lit + 1 < in.size() && in[i + lit] == in[i + lit + 1])) ++lit;
+    out.push_back(uint8_t(lit - 1));
+    out.insert(out.end(), in.begin() + long(i), in.begin() + long(i + lit));
+    i += lit;
+  }
+  return out;
+}

@@ -35,3 +35,7 @@ struct JpegWriteOptions {
 };
 // A JPEG file in memory; empty when libjpeg reports an error.
 std::vector<uint8_t> WriteJpeg(const Picture& picture, const JpegWriteOptions& options = {});
+
+// IFF ByteRun1 packing of one body: literal runs of up to 128 bytes, repeats
+// of 2 to 128.
+std::vector<uint8_t> PackByteRun1(const std::vector<uint8_t>& in);

@@ -1,4 +1,4 @@
-#include "race/chrome_map.h"
+#include "engine/chrome_map.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,11 +13,15 @@ Vec3 TurnByRotation(const Vec3& v, const Matrix4& m) {
               v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]);
 }
 
+bool OwnVertex(const MeshData* mesh, const MeshVertex* v) {
+  return v && v >= mesh->vertices && v < mesh->vertices + mesh->vertexCount;
+}
+
 }  // namespace
 
 void ComputeSmoothNormals(MeshObject* node) {
-  if (!node || !node->mesh) return;
-  MeshData* mesh = node->mesh;
+  MeshData* mesh = node ? node->mesh : nullptr;
+  if (!mesh || !mesh->vertices) return;
   for (int i = 0; i < mesh->vertexCount; ++i) mesh->vertices[i].normal = Vec3(0, 0, 0);
   for (int f = 0; f < mesh->polygonCount; ++f) {
     MeshPolygon& poly = mesh->polygons[f];
@@ -39,8 +43,8 @@ void ComputeSmoothNormals(MeshObject* node) {
 
 void ComputeChromeMapping(const Matrix4& a, const Vec3& p, MeshObject* node, const SceneNode* viewer, int set,
                           float vOffset) {
-  if (!node || !node->mesh || !viewer) return;
-  MeshData* mesh = node->mesh;
+  MeshData* mesh = node ? node->mesh : nullptr;
+  if (!mesh || !mesh->vertices || !viewer) return;
   const Matrix4& c = viewer->local;
   const Matrix4 nm = a.Multiply(Matrix4::TransposedRotation(c));
   const Matrix4 pm = a.Multiply(Matrix4::Translation(p))
@@ -58,7 +62,9 @@ void ComputeChromeMapping(const Matrix4& a, const Vec3& p, MeshObject* node, con
     MeshPolygon& poly = mesh->polygons[f];
     Vec2* uv = set == 0 ? poly.uv0 : poly.uv1;
     if (!uv || !poly.vertices) continue;
-    for (int j = 0; j < poly.vertexCount; ++j)
-      if (const MeshVertex* v = poly.vertices[j]) uv[j] = Vec2(v->zeroed[0], v->zeroed[1] + vOffset);
+    for (int j = 0; j < poly.vertexCount; ++j) {
+      const MeshVertex* v = poly.vertices[j];
+      if (OwnVertex(mesh, v)) uv[j] = Vec2(v->zeroed[0], v->zeroed[1] + vOffset);
+    }
   }
 }
