@@ -10,6 +10,7 @@
 #include "engine/texture.h"
 #include "engine/three_ds_model.h"
 #include "platform/events.h"
+#include "platform/trace.h"
 #include "race/car_assembly.h"
 #include "race/configs.h"
 #include "race/track_block.h"
@@ -218,9 +219,17 @@ int PreloadBrakeLightTextures() {
 }
 
 int PreloadRaceResources() {
-  for (int (*stage)() : {PreloadLightTextures, PreloadCarModels, PreloadRoadSections, PreloadSceneryModels,
-                         PreloadBrakeLightTextures}) {
-    const int r = stage();
+  struct Stage {
+    int (*load)();
+    const char* traceName;
+  };
+  for (const Stage& stage : {Stage{PreloadLightTextures, "preload light textures"},
+                             Stage{PreloadCarModels, "preload cars"},
+                             Stage{PreloadRoadSections, "preload road sections"},
+                             Stage{PreloadSceneryModels, "preload scenery"},
+                             Stage{PreloadBrakeLightTextures, "preload brake lights"}}) {
+    const int r = stage.load();
+    TraceMark(stage.traceName);
     if (r == kPumpQuit) return kPreloadQuit;
     if (r == kMissing) return kPreloadDataMissing;
   }
