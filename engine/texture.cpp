@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/render_device.h"
 
@@ -106,6 +107,51 @@ void Texture::Resize(int w, int h) {
   if (flags & kTextureMipmaps) BuildMipmaps();
 }
 
+namespace {
+
+// The channel sums of every level's blocks, built upwards: a block's sum is
+// the sum of its four quarters' sums, which is the sum over the level-0
+// pixels it covers, so each level costs a quarter of the one below it.
+// sums holds the previous level's sums (side * 2 squared, `channels` each)
+// and receives this level's.
+void SumQuarters(std::vector<uint32_t>& sums, int side, int channels) {
+  const int below = side * 2;
+  std::vector<uint32_t> next(size_t(side) * side * channels);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const uint32_t* a = sums.data() + (size_t(2 * y) * below + size_t(2 * x)) * channels;
+      const uint32_t* b = a + size_t(below) * channels;
+      uint32_t* out = next.data() + (size_t(y) * side + x) * channels;
+      for (int c = 0; c < channels; ++c) out[c] = a[c] + a[channels + c] + b[c] + b[channels + c];
+    }
+  sums.swap(next);
+}
+
+// NearestEntry, remembered for the colours already asked for in one chain.
+class NearestCache {
+ public:
+  explicit NearestCache(const uint8_t* palette) : palette_(palette) {}
+  uint8_t Find(int r, int g, int b) {
+    const uint32_t key = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+    Slot& slot = slots_[(key * 2654435761u) >> 20];
+    if (slot.key != key + 1) slot = Slot{key + 1, NearestEntry(palette_, r, g, b)};
+    return slot.index;
+  }
+
+ private:
+  struct Slot {
+    uint32_t key = 0;  // the colour plus one; 0 is empty
+    uint8_t index = 0;
+  };
+  const uint8_t* palette_;
+  std::vector<Slot> slots_ = std::vector<Slot>(4096);
+};
+
+}  // namespace
+
+// Every pixel of level k is the mean of the 2^k x 2^k block of level 0 that
+// it covers (truncated), never a mean of means; the block sums are summed up
+// level by level, which gives the same totals.
 void Texture::BuildMipmaps() {
   const int n = mipLevels;
   const int s = 1 << n;
@@ -119,24 +165,16 @@ void Texture::BuildMipmaps() {
     if (!chain) return;
     std::memcpy(chain, pixels, size_t(s) * s);
     uint8_t* out = chain + size_t(s) * s;
+    std::vector<uint32_t> sums(size_t(s) * s * 3);
+    for (size_t i = 0; i < size_t(s) * s; ++i)
+      for (int c = 0; c < 3; ++c) sums[3 * i + c] = palette[3 * pixels[i] + c];
+    NearestCache nearest(palette);
     for (int k = 1; k <= n; ++k) {
-      const int side = s >> k, block = 1 << k;
-      for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
-          uint32_t sum[3] = {0, 0, 0};
-          for (int by = 0; by < block; ++by) {
-            const uint8_t* row = pixels + size_t(y * block + by) * s + size_t(x) * block;
-            for (int bx = 0; bx < block; ++bx) {
-              const uint8_t* entry = palette + 3 * row[bx];
-              sum[0] += entry[0];
-              sum[1] += entry[1];
-              sum[2] += entry[2];
-            }
-          }
-          *out++ = NearestEntry(palette, int(sum[0] >> (2 * k)), int(sum[1] >> (2 * k)),
-                                int(sum[2] >> (2 * k)));
-        }
-      }
+      const int side = s >> k;
+      SumQuarters(sums, side, 3);
+      for (size_t i = 0; i < size_t(side) * side; ++i)
+        *out++ = nearest.Find(int(sums[3 * i] >> (2 * k)), int(sums[3 * i + 1] >> (2 * k)),
+                              int(sums[3 * i + 2] >> (2 * k)));
     }
     std::free(pixels);
     pixels = chain;
@@ -154,23 +192,11 @@ void Texture::BuildMipmaps() {
   if (!chain) return;
   std::memcpy(chain, pixels, size_t(s) * s * 4);
   uint8_t* out = chain + size_t(s) * s * 4;
+  std::vector<uint32_t> sums(pixels, pixels + size_t(s) * s * 4);
   for (int k = 1; k <= n; ++k) {
-    const int side = s >> k, block = 1 << k;
-    for (int y = 0; y < side; ++y) {
-      for (int x = 0; x < side; ++x) {
-        uint32_t sum[4] = {0, 0, 0, 0};
-        for (int by = 0; by < block; ++by) {
-          const uint8_t* p = pixels + (size_t(y * block + by) * s + size_t(x) * block) * 4;
-          for (int bx = 0; bx < block; ++bx, p += 4) {
-            sum[0] += p[0];
-            sum[1] += p[1];
-            sum[2] += p[2];
-            sum[3] += p[3];
-          }
-        }
-        for (int c = 0; c < 4; ++c) *out++ = uint8_t(sum[c] >> (2 * k));
-      }
-    }
+    const int side = s >> k;
+    SumQuarters(sums, side, 4);
+    for (size_t i = 0; i < size_t(side) * side * 4; ++i) *out++ = uint8_t(sums[i] >> (2 * k));
   }
   std::free(pixels);
   pixels = chain;

@@ -1,6 +1,7 @@
 #include "race/race_resources.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -213,8 +214,19 @@ int PreloadSceneryModels() {
 
 int PreloadBrakeLightTextures() {
   for (int off = 0; off < 2; ++off)
-    for (int t = 0; t < kRaceVehicleTypes; ++t)
-      if (!gBrakeLightTextures[t][off]) gBrakeLightTextures[t][off] = new Texture(kBrakeLightTexturePaths[t][off], kIndexed8, 1);
+    for (int t = 0; t < kRaceVehicleTypes; ++t) {
+      if (gBrakeLightTextures[t][off]) continue;
+      // Types that share a picture get a copy of the one made for an earlier
+      // type (a texture of its own, the same pixels), not a second decoding
+      // and quantising of the file.
+      const char* path = kBrakeLightTexturePaths[t][off];
+      const Texture* made = nullptr;
+      for (int u = 0; u < t && !made; ++u)
+        if (gBrakeLightTextures[u][off] && std::strcmp(kBrakeLightTexturePaths[u][off], path) == 0)
+          made = gBrakeLightTextures[u][off];
+      gBrakeLightTextures[t][off] = made ? Texture::TextureFromImage(made, path, kIndexed8, 1)
+                                         : new Texture(path, kIndexed8, 1);
+    }
   return 1;
 }
 
