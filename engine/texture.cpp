@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/render_device.h"
@@ -109,22 +111,41 @@ void Texture::Resize(int w, int h) {
 
 namespace {
 
-// The channel sums of every level's blocks, built upwards: a block's sum is
-// the sum of its four quarters' sums, which is the sum over the level-0
-// pixels it covers, so each level costs a quarter of the one below it.
-// sums holds the previous level's sums (side * 2 squared, `channels` each)
-// and receives this level's.
-void SumQuarters(std::vector<uint32_t>& sums, int side, int channels) {
-  const int below = side * 2;
-  std::vector<uint32_t> next(size_t(side) * side * channels);
+// The block sums of one level, `channels` a pixel. Two are kept between
+// chains, so that a chain neither allocates nor touches fresh pages for them.
+std::vector<uint32_t>& SumScratch(int which) {
+  thread_local std::vector<uint32_t> scratch[2];
+  return scratch[which];
+}
+
+// Level 1's block sums from level 0 (side s), value(pixel, channel) giving
+// a level-0 channel.
+template <typename Value>
+void SumLevelOne(int s, int channels, Value value, std::vector<uint32_t>& out) {
+  const int side = s / 2;
+  out.resize(size_t(side) * side * size_t(channels));
+  uint32_t* o = out.data();
   for (int y = 0; y < side; ++y)
     for (int x = 0; x < side; ++x) {
-      const uint32_t* a = sums.data() + (size_t(2 * y) * below + size_t(2 * x)) * channels;
-      const uint32_t* b = a + size_t(below) * channels;
-      uint32_t* out = next.data() + (size_t(y) * side + x) * channels;
-      for (int c = 0; c < channels; ++c) out[c] = a[c] + a[channels + c] + b[c] + b[channels + c];
+      const size_t p = size_t(2 * y) * s + size_t(2 * x);
+      for (int c = 0; c < channels; ++c, ++o)
+        *o = value(p, c) + value(p + 1, c) + value(p + s, c) + value(p + s + 1, c);
     }
-  sums.swap(next);
+}
+
+// The next level's block sums (side `side`) from the level below: a block's
+// sum is the sum of its four quarters' sums, that is the sum over the
+// level-0 pixels it covers.
+void SumQuarters(const std::vector<uint32_t>& below, int side, int channels, std::vector<uint32_t>& out) {
+  const size_t rowBelow = size_t(side) * 2 * size_t(channels);
+  out.resize(size_t(side) * side * size_t(channels));
+  uint32_t* o = out.data();
+  for (int y = 0; y < side; ++y) {
+    const uint32_t* a = below.data() + size_t(2 * y) * rowBelow;
+    const uint32_t* b = a + rowBelow;
+    for (int x = 0; x < side; ++x, a += 2 * channels, b += 2 * channels)
+      for (int c = 0; c < channels; ++c) *o++ = a[c] + a[channels + c] + b[c] + b[channels + c];
+  }
 }
 
 // NearestEntry, remembered for the colours already asked for in one chain.
@@ -144,8 +165,28 @@ class NearestCache {
     uint8_t index = 0;
   };
   const uint8_t* palette_;
-  std::vector<Slot> slots_ = std::vector<Slot>(4096);
+  Slot slots_[4096] = {};
 };
+
+// Levels 1..n after level 0 at out: each level's sums from the one below,
+// each pixel written by emit(sums of one block, k, out).
+template <typename Value, typename Emit>
+void BuildLevels(int n, int channels, Value value, Emit emit) {
+  std::vector<uint32_t>* sums = &SumScratch(0);
+  std::vector<uint32_t>* spare = &SumScratch(1);
+  const int s = 1 << n;
+  for (int k = 1; k <= n; ++k) {
+    const int side = s >> k;
+    if (k == 1) {
+      SumLevelOne(s, channels, value, *sums);
+    } else {
+      SumQuarters(*sums, side, channels, *spare);
+      std::swap(sums, spare);
+    }
+    const uint32_t* block = sums->data();
+    for (size_t i = 0; i < size_t(side) * side; ++i, block += channels) emit(block, k);
+  }
+}
 
 }  // namespace
 
@@ -165,43 +206,45 @@ void Texture::BuildMipmaps() {
     if (!chain) return;
     std::memcpy(chain, pixels, size_t(s) * s);
     uint8_t* out = chain + size_t(s) * s;
-    std::vector<uint32_t> sums(size_t(s) * s * 3);
-    for (size_t i = 0; i < size_t(s) * s; ++i)
-      for (int c = 0; c < 3; ++c) sums[3 * i + c] = palette[3 * pixels[i] + c];
-    NearestCache nearest(palette);
-    for (int k = 1; k <= n; ++k) {
-      const int side = s >> k;
-      SumQuarters(sums, side, 3);
-      for (size_t i = 0; i < size_t(side) * side; ++i)
-        *out++ = nearest.Find(int(sums[3 * i] >> (2 * k)), int(sums[3 * i + 1] >> (2 * k)),
-                              int(sums[3 * i + 2] >> (2 * k)));
-    }
+    const uint8_t* level0 = pixels;
+    const uint8_t* entries = palette;
+    auto nearest = std::make_unique<NearestCache>(palette);
+    BuildLevels(
+        n, 3, [level0, entries](size_t p, int c) { return uint32_t(entries[3 * level0[p] + c]); },
+        [&](const uint32_t* sum, int k) {
+          *out++ = nearest->Find(int(sum[0] >> (2 * k)), int(sum[1] >> (2 * k)), int(sum[2] >> (2 * k)));
+        });
     std::free(pixels);
     pixels = chain;
     pixelCount = total;
     return;
   }
 
+  // 24-bit pictures are summed as they are: going through Argb32 and back
+  // only copies their three bytes and adds an opaque fourth one.
+  const bool direct = format == Argb32 || (format == Rgb24 && valid && !error);
   const int original = format;
-  if (format != Argb32) {
+  if (!direct) {
     pixelCount = s * s;  // level 0 only: an old chain is rebuilt from it
     Convert(Argb32);
+    if (format != Argb32) return;
   }
-  if (format != Argb32 || bytesPerPixel != 4 || !pixels) return;
-  uint8_t* chain = static_cast<uint8_t*>(std::malloc(size_t(total) * 4));
+  const int channels = format == Rgb24 ? 3 : 4;
+  if (bytesPerPixel != channels || !pixels) return;
+  uint8_t* chain = static_cast<uint8_t*>(std::malloc(size_t(total) * size_t(channels)));
   if (!chain) return;
-  std::memcpy(chain, pixels, size_t(s) * s * 4);
-  uint8_t* out = chain + size_t(s) * s * 4;
-  std::vector<uint32_t> sums(pixels, pixels + size_t(s) * s * 4);
-  for (int k = 1; k <= n; ++k) {
-    const int side = s >> k;
-    SumQuarters(sums, side, 4);
-    for (size_t i = 0; i < size_t(side) * side * 4; ++i) *out++ = uint8_t(sums[i] >> (2 * k));
-  }
+  std::memcpy(chain, pixels, size_t(s) * s * size_t(channels));
+  uint8_t* out = chain + size_t(s) * s * size_t(channels);
+  const uint8_t* level0 = pixels;
+  BuildLevels(
+      n, channels, [level0, channels](size_t p, int c) { return uint32_t(level0[p * size_t(channels) + size_t(c)]); },
+      [&](const uint32_t* sum, int k) {
+        for (int c = 0; c < channels; ++c) *out++ = uint8_t(sum[c] >> (2 * k));
+      });
   std::free(pixels);
   pixels = chain;
   pixelCount = total;
-  if (original != Argb32) Convert(original);
+  if (format != original) Convert(original);
 }
 
 bool Texture::Upload(RenderDevice* device) {

@@ -182,8 +182,9 @@ TEST(Texture, EveryMipPixelIsTheMeanOfItsLevelZeroBlock) {
     int side;
     int format;
   };
-  const Case cases[] = {{1, Argb32}, {2, Argb32}, {8, Argb32}, {256, Argb32},
-                        {1, Indexed8}, {4, Indexed8}, {32, Indexed8}, {256, Indexed8}};
+  const Case cases[] = {{1, Argb32},   {2, Argb32},   {8, Argb32},    {256, Argb32}, {2, Rgb24},
+                        {64, Rgb24},   {256, Rgb24},  {1, Indexed8},  {4, Indexed8}, {32, Indexed8},
+                        {256, Indexed8}};
   for (const Case& c : cases) {
     Image image(c.side, c.side, c.format);
     uint32_t seed = 12345u + uint32_t(c.side);
@@ -201,7 +202,8 @@ TEST(Texture, EveryMipPixelIsTheMeanOfItsLevelZeroBlock) {
     int levels = 0;
     while ((1 << (levels + 1)) <= s) ++levels;
     ASSERT_EQ(t->pixelCount, MipChainPixels(levels)) << s;
-    const int channels = c.format == Indexed8 ? 3 : 4;
+    ASSERT_EQ(t->format, c.format);
+    const int channels = c.format == Indexed8 ? 3 : image.bytesPerPixel;
     size_t at = 0;
     int mismatches = 0;
     for (int k = 0; k <= levels; ++k) {
@@ -213,11 +215,11 @@ TEST(Texture, EveryMipPixelIsTheMeanOfItsLevelZeroBlock) {
             for (int bx = 0; bx < block; ++bx) {
               const size_t p = size_t(y * block + by) * s + size_t(x * block + bx);
               for (int ch = 0; ch < channels; ++ch)
-                sum[ch] += channels == 3 ? image.palette[3 * image.pixels[p] + ch] : image.pixels[4 * p + ch];
+                sum[ch] += image.palette ? image.palette[3 * image.pixels[p] + ch] : image.pixels[channels * p + ch];
             }
-          if (channels == 4) {
-            for (int ch = 0; ch < 4; ++ch)
-              if (t->pixels[4 * at + ch] != uint8_t(sum[ch] >> (2 * k))) ++mismatches;
+          if (!image.palette) {
+            for (int ch = 0; ch < channels; ++ch)
+              if (t->pixels[channels * at + ch] != uint8_t(sum[ch] >> (2 * k))) ++mismatches;
             continue;
           }
           if (k == 0) {  // level 0 is the picture itself
