@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -120,8 +121,8 @@ std::vector<uint32_t>& SumScratch(int which) {
 
 // Level 1's block sums from level 0 (side s), value(pixel, channel) giving
 // a level-0 channel.
-template <typename Value>
-void SumLevelOne(int s, int channels, Value value, std::vector<uint32_t>& out) {
+template <int channels, typename Value>
+void SumLevelOne(int s, Value value, std::vector<uint32_t>& out) {
   const int side = s / 2;
   out.resize(size_t(side) * side * size_t(channels));
   uint32_t* o = out.data();
@@ -136,7 +137,8 @@ void SumLevelOne(int s, int channels, Value value, std::vector<uint32_t>& out) {
 // The next level's block sums (side `side`) from the level below: a block's
 // sum is the sum of its four quarters' sums, that is the sum over the
 // level-0 pixels it covers.
-void SumQuarters(const std::vector<uint32_t>& below, int side, int channels, std::vector<uint32_t>& out) {
+template <int channels>
+void SumQuarters(const std::vector<uint32_t>& below, int side, std::vector<uint32_t>& out) {
   const size_t rowBelow = size_t(side) * 2 * size_t(channels);
   out.resize(size_t(side) * side * size_t(channels));
   uint32_t* o = out.data();
@@ -170,17 +172,17 @@ class NearestCache {
 
 // Levels 1..n after level 0 at out: each level's sums from the one below,
 // each pixel written by emit(sums of one block, k, out).
-template <typename Value, typename Emit>
-void BuildLevels(int n, int channels, Value value, Emit emit) {
+template <int channels, typename Value, typename Emit>
+void BuildLevels(int n, Value value, Emit emit) {
   std::vector<uint32_t>* sums = &SumScratch(0);
   std::vector<uint32_t>* spare = &SumScratch(1);
   const int s = 1 << n;
   for (int k = 1; k <= n; ++k) {
     const int side = s >> k;
     if (k == 1) {
-      SumLevelOne(s, channels, value, *sums);
+      SumLevelOne<channels>(s, value, *sums);
     } else {
-      SumQuarters(*sums, side, channels, *spare);
+      SumQuarters<channels>(*sums, side, *spare);
       std::swap(sums, spare);
     }
     const uint32_t* block = sums->data();
@@ -209,8 +211,8 @@ void Texture::BuildMipmaps() {
     const uint8_t* level0 = pixels;
     const uint8_t* entries = palette;
     auto nearest = std::make_unique<NearestCache>(palette);
-    BuildLevels(
-        n, 3, [level0, entries](size_t p, int c) { return uint32_t(entries[3 * level0[p] + c]); },
+    BuildLevels<3>(
+        n, [level0, entries](size_t p, int c) { return uint32_t(entries[3 * level0[p] + c]); },
         [&](const uint32_t* sum, int k) {
           *out++ = nearest->Find(int(sum[0] >> (2 * k)), int(sum[1] >> (2 * k)), int(sum[2] >> (2 * k)));
         });
@@ -236,11 +238,18 @@ void Texture::BuildMipmaps() {
   std::memcpy(chain, pixels, size_t(s) * s * size_t(channels));
   uint8_t* out = chain + size_t(s) * s * size_t(channels);
   const uint8_t* level0 = pixels;
-  BuildLevels(
-      n, channels, [level0, channels](size_t p, int c) { return uint32_t(level0[p * size_t(channels) + size_t(c)]); },
-      [&](const uint32_t* sum, int k) {
-        for (int c = 0; c < channels; ++c) *out++ = uint8_t(sum[c] >> (2 * k));
-      });
+  auto build = [&](auto channelCount) {
+    constexpr int kChannels = decltype(channelCount)::value;
+    BuildLevels<kChannels>(
+        n, [level0](size_t p, int c) { return uint32_t(level0[p * kChannels + size_t(c)]); },
+        [&](const uint32_t* sum, int k) {
+          for (int c = 0; c < kChannels; ++c) *out++ = uint8_t(sum[c] >> (2 * k));
+        });
+  };
+  if (channels == 3)
+    build(std::integral_constant<int, 3>());
+  else
+    build(std::integral_constant<int, 4>());
   std::free(pixels);
   pixels = chain;
   pixelCount = total;

@@ -169,7 +169,16 @@ void Image::Convert(int target) {
     const size_t sourceBytes = size_t(BytesPerPixel(format));
     constexpr size_t kRun = 1024;
     uint8_t argb[kRun * 4];
-    for (size_t done = 0; done < count; done += kRun) {
+    // The textures' usual step, 24 bits to 565, in one go: the same top bits
+    // of the same three bytes.
+    const bool rgb24To565 = format == Rgb24 && target == Rgb565;
+    for (size_t i = 0; rgb24To565 && i < count; ++i) {
+      const uint8_t* p = pixels + 3 * i;
+      const unsigned v = unsigned(p[2] >> 3) << 11 | unsigned(p[1] >> 2) << 5 | unsigned(p[0] >> 3);
+      out[2 * i] = uint8_t(v);
+      out[2 * i + 1] = uint8_t(v >> 8);
+    }
+    for (size_t done = 0; !rgb24To565 && done < count; done += kRun) {
       const size_t n = count - done < kRun ? count - done : kRun;
       ExpandToArgb32(pixels + done * sourceBytes, format, palette, n, argb);
       ReduceFromArgb32(argb, n, width, target, false, out + done * size_t(targetBytes));
