@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "engine/render_device.h"
 
@@ -106,6 +110,91 @@ void Texture::Resize(int w, int h) {
   if (flags & kTextureMipmaps) BuildMipmaps();
 }
 
+namespace {
+
+// The block sums of one level, `channels` a pixel. Two are kept between
+// chains, so that a chain neither allocates nor touches fresh pages for them.
+std::vector<uint32_t>& SumScratch(int which) {
+  thread_local std::vector<uint32_t> scratch[2];
+  return scratch[which];
+}
+
+// Level 1's block sums from level 0 (side s), value(pixel, channel) giving
+// a level-0 channel.
+template <int channels, typename Value>
+void SumLevelOne(int s, Value value, std::vector<uint32_t>& out) {
+  const int side = s / 2;
+  out.resize(size_t(side) * side * size_t(channels));
+  uint32_t* o = out.data();
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const size_t p = size_t(2 * y) * s + size_t(2 * x);
+      for (int c = 0; c < channels; ++c, ++o)
+        *o = value(p, c) + value(p + 1, c) + value(p + s, c) + value(p + s + 1, c);
+    }
+}
+
+// The next level's block sums (side `side`) from the level below: a block's
+// sum is the sum of its four quarters' sums, that is the sum over the
+// level-0 pixels it covers.
+template <int channels>
+void SumQuarters(const std::vector<uint32_t>& below, int side, std::vector<uint32_t>& out) {
+  const size_t rowBelow = size_t(side) * 2 * size_t(channels);
+  out.resize(size_t(side) * side * size_t(channels));
+  uint32_t* o = out.data();
+  for (int y = 0; y < side; ++y) {
+    const uint32_t* a = below.data() + size_t(2 * y) * rowBelow;
+    const uint32_t* b = a + rowBelow;
+    for (int x = 0; x < side; ++x, a += 2 * channels, b += 2 * channels)
+      for (int c = 0; c < channels; ++c) *o++ = a[c] + a[channels + c] + b[c] + b[channels + c];
+  }
+}
+
+// NearestEntry, remembered for the colours already asked for in one chain.
+class NearestCache {
+ public:
+  explicit NearestCache(const uint8_t* palette) : palette_(palette) {}
+  uint8_t Find(int r, int g, int b) {
+    const uint32_t key = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+    Slot& slot = slots_[(key * 2654435761u) >> 20];
+    if (slot.key != key + 1) slot = Slot{key + 1, NearestEntry(palette_, r, g, b)};
+    return slot.index;
+  }
+
+ private:
+  struct Slot {
+    uint32_t key = 0;  // the colour plus one; 0 is empty
+    uint8_t index = 0;
+  };
+  const uint8_t* palette_;
+  Slot slots_[4096] = {};
+};
+
+// Levels 1..n after level 0 at out: each level's sums from the one below,
+// each pixel written by emit(sums of one block, k, out).
+template <int channels, typename Value, typename Emit>
+void BuildLevels(int n, Value value, Emit emit) {
+  std::vector<uint32_t>* sums = &SumScratch(0);
+  std::vector<uint32_t>* spare = &SumScratch(1);
+  const int s = 1 << n;
+  for (int k = 1; k <= n; ++k) {
+    const int side = s >> k;
+    if (k == 1) {
+      SumLevelOne<channels>(s, value, *sums);
+    } else {
+      SumQuarters<channels>(*sums, side, *spare);
+      std::swap(sums, spare);
+    }
+    const uint32_t* block = sums->data();
+    for (size_t i = 0; i < size_t(side) * side; ++i, block += channels) emit(block, k);
+  }
+}
+
+}  // namespace
+
+// Every pixel of level k is the mean of the 2^k x 2^k block of level 0 that
+// it covers (truncated), never a mean of means; the block sums are summed up
+// level by level, which gives the same totals.
 void Texture::BuildMipmaps() {
   const int n = mipLevels;
   const int s = 1 << n;
@@ -119,63 +208,52 @@ void Texture::BuildMipmaps() {
     if (!chain) return;
     std::memcpy(chain, pixels, size_t(s) * s);
     uint8_t* out = chain + size_t(s) * s;
-    for (int k = 1; k <= n; ++k) {
-      const int side = s >> k, block = 1 << k;
-      for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
-          uint32_t sum[3] = {0, 0, 0};
-          for (int by = 0; by < block; ++by) {
-            const uint8_t* row = pixels + size_t(y * block + by) * s + size_t(x) * block;
-            for (int bx = 0; bx < block; ++bx) {
-              const uint8_t* entry = palette + 3 * row[bx];
-              sum[0] += entry[0];
-              sum[1] += entry[1];
-              sum[2] += entry[2];
-            }
-          }
-          *out++ = NearestEntry(palette, int(sum[0] >> (2 * k)), int(sum[1] >> (2 * k)),
-                                int(sum[2] >> (2 * k)));
-        }
-      }
-    }
+    const uint8_t* level0 = pixels;
+    const uint8_t* entries = palette;
+    auto nearest = std::make_unique<NearestCache>(palette);
+    BuildLevels<3>(
+        n, [level0, entries](size_t p, int c) { return uint32_t(entries[3 * level0[p] + c]); },
+        [&](const uint32_t* sum, int k) {
+          *out++ = nearest->Find(int(sum[0] >> (2 * k)), int(sum[1] >> (2 * k)), int(sum[2] >> (2 * k)));
+        });
     std::free(pixels);
     pixels = chain;
     pixelCount = total;
     return;
   }
 
+  // 24-bit pictures are summed as they are: going through Argb32 and back
+  // only copies their three bytes and adds an opaque fourth one.
+  const bool direct = format == Argb32 || (format == Rgb24 && valid && !error);
   const int original = format;
-  if (format != Argb32) {
+  if (!direct) {
     pixelCount = s * s;  // level 0 only: an old chain is rebuilt from it
     Convert(Argb32);
+    if (format != Argb32) return;
   }
-  if (format != Argb32 || bytesPerPixel != 4 || !pixels) return;
-  uint8_t* chain = static_cast<uint8_t*>(std::malloc(size_t(total) * 4));
+  const int channels = format == Rgb24 ? 3 : 4;
+  if (bytesPerPixel != channels || !pixels) return;
+  uint8_t* chain = static_cast<uint8_t*>(std::malloc(size_t(total) * size_t(channels)));
   if (!chain) return;
-  std::memcpy(chain, pixels, size_t(s) * s * 4);
-  uint8_t* out = chain + size_t(s) * s * 4;
-  for (int k = 1; k <= n; ++k) {
-    const int side = s >> k, block = 1 << k;
-    for (int y = 0; y < side; ++y) {
-      for (int x = 0; x < side; ++x) {
-        uint32_t sum[4] = {0, 0, 0, 0};
-        for (int by = 0; by < block; ++by) {
-          const uint8_t* p = pixels + (size_t(y * block + by) * s + size_t(x) * block) * 4;
-          for (int bx = 0; bx < block; ++bx, p += 4) {
-            sum[0] += p[0];
-            sum[1] += p[1];
-            sum[2] += p[2];
-            sum[3] += p[3];
-          }
-        }
-        for (int c = 0; c < 4; ++c) *out++ = uint8_t(sum[c] >> (2 * k));
-      }
-    }
-  }
+  std::memcpy(chain, pixels, size_t(s) * s * size_t(channels));
+  uint8_t* out = chain + size_t(s) * s * size_t(channels);
+  const uint8_t* level0 = pixels;
+  auto build = [&](auto channelCount) {
+    constexpr int kChannels = decltype(channelCount)::value;
+    BuildLevels<kChannels>(
+        n, [level0](size_t p, int c) { return uint32_t(level0[p * kChannels + size_t(c)]); },
+        [&](const uint32_t* sum, int k) {
+          for (int c = 0; c < kChannels; ++c) *out++ = uint8_t(sum[c] >> (2 * k));
+        });
+  };
+  if (channels == 3)
+    build(std::integral_constant<int, 3>());
+  else
+    build(std::integral_constant<int, 4>());
   std::free(pixels);
   pixels = chain;
   pixelCount = total;
-  if (original != Argb32) Convert(original);
+  if (format != original) Convert(original);
 }
 
 bool Texture::Upload(RenderDevice* device) {

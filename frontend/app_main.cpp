@@ -32,6 +32,7 @@
 #include "menu/menu_pointer.h"
 #include "menu/screen_id.h"
 #include "platform/system.h"
+#include "platform/trace.h"
 #include "race/career.h"
 #include "race/race_resources.h"
 #include "race/race_draw.h"
@@ -91,6 +92,7 @@ int Application::Main() {
   // this one ends without a word.
   WObjectLibrary guiLibrary(hInstance, 1);
   if (guiLibrary.Failed()) return 0;
+  TraceMark("gui library");
 
   // The splash, shown while the game loads; its pictures go once it shows.
   Image* splashPicture = new (std::nothrow) Image("zd.dat/orla.jpg");
@@ -104,6 +106,7 @@ int Application::Main() {
   splash->Show();
   delete splashMask;
   delete splashPicture;
+  TraceMark("splash");
 
   // The career, kept in "racing.inf" beside the program (argv[0] is the
   // program's own path).
@@ -113,6 +116,7 @@ int Application::Main() {
         "Unable to access game directory,\nplease make sure there's enough\nspace on the device, or reinstall.");
     return 0;
   }
+  TraceMark("career");
 
   // The race's models and textures, once for the whole run, while the splash
   // shows (a quit message during the loading ends the game here too). The
@@ -124,6 +128,7 @@ int Application::Main() {
     ShowErrorBox("Unable to access game data, please reinstall.");
     return 0;
   }
+  TraceMark("preload");
 
   // The video device, from the plug-in beside the program. A plug-in that
   // gives no device is refused like one that does not open.
@@ -135,6 +140,7 @@ int Application::Main() {
   }
   device->SetDisplayMode(640, 480);
   PresentBlackFrame(device);
+  TraceMark("video driver");
 
   // The four fonts, each uploaded as soon as it is built, then the pointer.
   DebugFontScope debugFontScope;
@@ -152,6 +158,7 @@ int Application::Main() {
   if (!StartFont(technoFont, device, "[Font: Cannot upload the techno font]", "Techno font's upload failed."))
     return 0;
   PresentBlackFrame(device);
+  TraceMark("fonts");
   MenuPointer pointer;
   if (pointer.invalid) {
     WriteLine("Pointer init error.");
@@ -162,15 +169,19 @@ int Application::Main() {
     WriteLine("Pointer upload error.");
     return 0;
   }
+  TraceMark("pointer");
 
   // The sound list, then the input objects (none of them is tested).
   SetSoundsEnabled(1);
+  TraceMark("sounds");
   Keyboard keyboard;
   Mouse mouse;
   Joystick joystick;
+  TraceMark("input");
 
   // The music, unless the career has it off.
   if (gCareerState->musicOff == 0 && !SetGameMusic(1)) WriteLine("could not init game music");
+  TraceMark("music");
 
   PresentBlackFrame(device);
   pointer.mouse = &mouse;
@@ -191,6 +202,7 @@ int Application::Main() {
   PublisherLogoScreen publisherLogo;
   DifficultyScreen difficulty;
   StatisticsScreen statistics;
+  TraceMark("screens");
 
   // The default camera: its view and projection go to the device once.
   // (Declared after the screens, so it is the first to go at the end.)

@@ -5,8 +5,10 @@
 #include "frontend/lobby_net.h"
 #include "media/application.h"
 #include "platform/events.h"
+#include "platform/trace.h"
 
 int main(int argc, char** argv) {
+  TraceMark("main");  // after the loader and the static initialisers
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) commandLine += ' ';

@@ -5,6 +5,7 @@
 #include "menu/screen_base.h"
 #include "menu/screen_id.h"
 #include "platform/events.h"
+#include "platform/trace.h"
 
 std::atomic<int> gRunningScreenId{0};
 
@@ -96,7 +97,9 @@ void ScreenLoop::RunScreen(int slot, int fontSlot) {
     return;
   }
   gRunningScreenId = screenId;
+  TraceMark("screen", screenId);
   screen->Enter(device);
+  TraceMark("entered", screenId);
   screenId = screen->Run(device, fonts[fontSlot], fonts[FontSmallMenu], keyboard);
   screen->Leave(device);
   gRunningScreenId = 0;
@@ -163,7 +166,9 @@ void ScreenLoop::RunRace() {
     return;
   }
   gRunningScreenId = ScreenRace;
+  TraceMark("screen", ScreenRace);
   race->Enter(device);
+  TraceMark("entered", ScreenRace);
   screenId = race->Run(device, fonts[FontTechno], fonts[FontSmallMenu], keyboard);
   gRunningScreenId = 0;
   if (services) services->WriteLine("end exec");

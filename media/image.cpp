@@ -156,6 +156,42 @@ void Image::Convert(int target) {
     return;
   }
   const size_t count = pixelCount > 0 ? size_t(pixelCount) : 0;
+  const bool dither = target == Argb4444 && GetDitherFlag() != 0;
+  // From one packed format to another without dithering each pixel stands
+  // alone: the 32-bit middle step goes through a small buffer a run of
+  // pixels at a time instead of a whole copy of the picture.
+  if (format != Argb32 && target != Argb32 && !dither) {
+    uint8_t* out = static_cast<uint8_t*>(std::malloc(count ? count * size_t(targetBytes) : 1));
+    if (!out) {
+      error = 302;
+      return;
+    }
+    const size_t sourceBytes = size_t(BytesPerPixel(format));
+    constexpr size_t kRun = 1024;
+    uint8_t argb[kRun * 4];
+    // The textures' usual step, 24 bits to 565, in one go: the same top bits
+    // of the same three bytes.
+    const bool rgb24To565 = format == Rgb24 && target == Rgb565;
+    for (size_t i = 0; rgb24To565 && i < count; ++i) {
+      const uint8_t* p = pixels + 3 * i;
+      const unsigned v = unsigned(p[2] >> 3) << 11 | unsigned(p[1] >> 2) << 5 | unsigned(p[0] >> 3);
+      out[2 * i] = uint8_t(v);
+      out[2 * i + 1] = uint8_t(v >> 8);
+    }
+    for (size_t done = 0; !rgb24To565 && done < count; done += kRun) {
+      const size_t n = count - done < kRun ? count - done : kRun;
+      ExpandToArgb32(pixels + done * sourceBytes, format, palette, n, argb);
+      ReduceFromArgb32(argb, n, width, target, false, out + done * size_t(targetBytes));
+    }
+    std::free(pixels);
+    std::free(palette);
+    palette = nullptr;
+    pixels = out;
+    format = target;
+    bytesPerPixel = targetBytes;
+    bytesPerRow = width * targetBytes;
+    return;
+  }
   uint8_t* argb = pixels;
   if (format != Argb32) {
     argb = static_cast<uint8_t*>(std::malloc(count ? count * 4 : 1));
@@ -173,7 +209,7 @@ void Image::Convert(int target) {
       error = 302;
       return;
     }
-    ReduceFromArgb32(argb, count, width, target, target == Argb4444 && GetDitherFlag() != 0, out);
+    ReduceFromArgb32(argb, count, width, target, dither, out);
     if (argb != pixels) std::free(argb);
   }
   std::free(pixels);

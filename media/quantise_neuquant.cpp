@@ -2,6 +2,7 @@
 // (1994), with its usual constants.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "media/codec_support.h"
 #include "media/image.h"
@@ -34,6 +35,9 @@ constexpr int kAlphaRadBias = 1 << kAlphaRadBShift;
 
 struct NeuQuantState {
   int network[kNetSize][4];  // blue, green, red (4 fractional bits), colour index
+  // While it learns, the network's three colours are kept channel by
+  // channel, so that a contest runs down whole rows of numbers.
+  int blue[kNetSize], green[kNetSize], red[kNetSize];
   int netIndex[256];
   int bias[kNetSize];
   int freq[kNetSize];
@@ -44,26 +48,34 @@ struct NeuQuantState {
 };
 NeuQuantState gNq;
 
+// The neuron nearest to (b, g, r) is rewarded; the one nearest after its
+// bias is returned. Two passes over the network: the distances (and the
+// frequency and bias updates, which read nothing else), then the two
+// nearest, the lowest position winning a tie, as one pass would find them.
 int Contest(int b, int g, int r) {
+  int dist[kNetSize];
+  int biasDist[kNetSize];
+  for (int i = 0; i < kNetSize; ++i) {
+    const int d = std::abs(gNq.blue[i] - b) + std::abs(gNq.green[i] - g) + std::abs(gNq.red[i] - r);
+    dist[i] = d;
+    biasDist[i] = d - (gNq.bias[i] >> (kIntBiasShift - kNetBiasShift));
+    const int betafreq = gNq.freq[i] >> kBetaShift;
+    gNq.freq[i] -= betafreq;
+    gNq.bias[i] += betafreq << kGammaShift;
+  }
   int bestd = 0x7FFFFFFF;
   int bestbiasd = bestd;
   int bestpos = -1;
   int bestbiaspos = -1;
   for (int i = 0; i < kNetSize; ++i) {
-    int* n = gNq.network[i];
-    int dist = std::abs(n[0] - b) + std::abs(n[1] - g) + std::abs(n[2] - r);
-    if (dist < bestd) {
-      bestd = dist;
+    if (dist[i] < bestd) {
+      bestd = dist[i];
       bestpos = i;
     }
-    int biasdist = dist - (gNq.bias[i] >> (kIntBiasShift - kNetBiasShift));
-    if (biasdist < bestbiasd) {
-      bestbiasd = biasdist;
+    if (biasDist[i] < bestbiasd) {
+      bestbiasd = biasDist[i];
       bestbiaspos = i;
     }
-    int betafreq = gNq.freq[i] >> kBetaShift;
-    gNq.freq[i] -= betafreq;
-    gNq.bias[i] += betafreq << kGammaShift;
   }
   gNq.freq[bestpos] += kBeta;
   gNq.bias[bestpos] -= kBetaGamma;
@@ -71,10 +83,15 @@ int Contest(int b, int g, int r) {
 }
 
 void AlterSingle(int alpha, int i, int b, int g, int r) {
-  int* n = gNq.network[i];
-  n[0] -= (alpha * (n[0] - b)) / kInitAlpha;
-  n[1] -= (alpha * (n[1] - g)) / kInitAlpha;
-  n[2] -= (alpha * (n[2] - r)) / kInitAlpha;
+  gNq.blue[i] -= (alpha * (gNq.blue[i] - b)) / kInitAlpha;
+  gNq.green[i] -= (alpha * (gNq.green[i] - g)) / kInitAlpha;
+  gNq.red[i] -= (alpha * (gNq.red[i] - r)) / kInitAlpha;
+}
+
+void MoveTowards(int a, int j, int b, int g, int r) {
+  gNq.blue[j] -= (a * (gNq.blue[j] - b)) / kAlphaRadBias;
+  gNq.green[j] -= (a * (gNq.green[j] - g)) / kAlphaRadBias;
+  gNq.red[j] -= (a * (gNq.red[j] - r)) / kAlphaRadBias;
 }
 
 void AlterNeighbours(int rad, int i, int b, int g, int r) {
@@ -85,18 +102,8 @@ void AlterNeighbours(int rad, int i, int b, int g, int r) {
   int j = i + 1, k = i - 1, q = 0;
   while (j < hi || k > lo) {
     int a = gNq.radPower[++q];
-    if (j < hi) {
-      int* p = gNq.network[j++];
-      p[0] -= (a * (p[0] - b)) / kAlphaRadBias;
-      p[1] -= (a * (p[1] - g)) / kAlphaRadBias;
-      p[2] -= (a * (p[2] - r)) / kAlphaRadBias;
-    }
-    if (k > lo) {
-      int* p = gNq.network[k--];
-      p[0] -= (a * (p[0] - b)) / kAlphaRadBias;
-      p[1] -= (a * (p[1] - g)) / kAlphaRadBias;
-      p[2] -= (a * (p[2] - r)) / kAlphaRadBias;
-    }
+    if (j < hi) MoveTowards(a, j++, b, g, r);
+    if (k > lo) MoveTowards(a, k--, b, g, r);
   }
 }
 
@@ -138,6 +145,11 @@ void NeuQuantLearn() {
   else
     step = 3 * kPrime4;
 
+  for (int i = 0; i < kNetSize; ++i) {
+    gNq.blue[i] = gNq.network[i][0];
+    gNq.green[i] = gNq.network[i][1];
+    gNq.red[i] = gNq.network[i][2];
+  }
   // The position wraps by the byte count; a step larger than the whole
   // picture wraps as often as it needs to and never leaves the picture.
   int64_t pos = 0;
@@ -162,6 +174,11 @@ void NeuQuantLearn() {
         for (int k = 0; k < rad; ++k) gNq.radPower[k] = (rad * rad - k * k) * factor;
       }
     }
+  }
+  for (int i = 0; i < kNetSize; ++i) {
+    gNq.network[i][0] = gNq.blue[i];
+    gNq.network[i][1] = gNq.green[i];
+    gNq.network[i][2] = gNq.red[i];
   }
 }
 
@@ -279,8 +296,20 @@ void QuantizeNeuQuant(Image* image) {
   NeuQuantUnbias();
   NeuQuantWritePalette(palette);
   NeuQuantBuildIndex();
+  // A picture repeats its colours: each one is looked up once (the answer
+  // depends on the colour alone), remembered in a small table.
+  struct Seen {
+    uint32_t colour;  // plus one; 0 is empty
+    uint8_t index;
+  };
+  std::vector<Seen> seen(4096, Seen{0, 0});
   const uint8_t* p = image->pixels;
-  for (size_t i = 0; i < count; ++i, p += 3) indices[i] = uint8_t(NeuQuantLookup(p[0], p[1], p[2]));
+  for (size_t i = 0; i < count; ++i, p += 3) {
+    const uint32_t colour = (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16) + 1;
+    Seen& slot = seen[(colour * 2654435761u) >> 20];
+    if (slot.colour != colour) slot = Seen{colour, uint8_t(NeuQuantLookup(p[0], p[1], p[2]))};
+    indices[i] = slot.index;
+  }
   std::free(image->pixels);
   image->pixels = indices;
   image->bytesPerPixel = 1;

@@ -124,14 +124,11 @@ void PresentNow(Window w) {
   Rect r = ScreenRectOf(top);
   if (r.Empty()) return;
   std::vector<uint8_t> px(size_t(r.Width()) * size_t(r.Height()) * 3, 0);
-  for (int y = r.top; y < r.bottom; ++y) {
-    if (y < 0 || y >= S().screenH) continue;
-    for (int x = r.left; x < r.right; ++x) {
-      if (x < 0 || x >= S().screenW) continue;
-      std::memcpy(&px[(size_t(y - r.top) * size_t(r.Width()) + size_t(x - r.left)) * 3],
-                  &S().screen[(size_t(y) * size_t(S().screenW) + size_t(x)) * 3], 3);
-    }
-  }
+  // The part on the screen, a row at a time; the rest stays black.
+  const int x0 = std::max(r.left, 0), x1 = std::min(r.right, S().screenW);
+  for (int y = std::max(r.top, 0); y < std::min(r.bottom, S().screenH) && x0 < x1; ++y)
+    std::memcpy(&px[(size_t(y - r.top) * size_t(r.Width()) + size_t(x0 - r.left)) * 3],
+                &S().screen[(size_t(y) * size_t(S().screenW) + size_t(x0)) * 3], size_t(x1 - x0) * 3);
   top->presenter->Present(r, px.data());
 }
 

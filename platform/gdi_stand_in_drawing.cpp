@@ -43,6 +43,62 @@ uint8_t* WriteAt(Dc dc, int x, int y) {
 
 bool LiveDc(Dc dc) { return dc && S().dcs.count(dc) != 0; }
 
+// The pixels of a context that ReadAt (or WriteAt) reaches, when they form
+// one rectangle in context coordinates: rows of `stride` bytes from `base`,
+// (0, 0) of the context at byte (originY * stride + originX * 3).
+struct Reach {
+  uint8_t* base = nullptr;
+  size_t stride = 0;
+  int originX = 0, originY = 0;
+  Rect area;  // in context coordinates; empty: nothing
+  uint8_t* At(int x, int y) const {
+    return base + size_t(y + originY) * stride + size_t(x + originX) * 3;
+  }
+};
+
+// False when the reach has holes (a window context with excluded parts,
+// written to).
+bool ReachOf(Dc dc, bool writing, Reach* out) {
+  if (dc->kind == DcKind::Memory) {
+    Bitmap b = dc->bitmap;
+    if (b) {
+      out->base = b->bgr.data();
+      out->stride = size_t(b->width) * 3;
+      out->area = {0, 0, b->width, b->height};
+    }
+    return true;
+  }
+  if (writing && !dc->excluded.empty()) return false;
+  EnsureScreen();
+  State& s = S();
+  Rect onScreen{0, 0, s.screenW, s.screenH};
+  if (writing || dc->kind == DcKind::Window) onScreen = Intersect(onScreen, dc->clip);
+  out->base = s.screen.data();
+  out->stride = size_t(s.screenW) * 3;
+  out->originX = dc->originX;
+  out->originY = dc->originY;
+  if (!onScreen.Empty())
+    out->area = {onScreen.left - dc->originX, onScreen.top - dc->originY, onScreen.right - dc->originX,
+                 onScreen.bottom - dc->originY};
+  return true;
+}
+
+// A plain copy between two different pixel stores whose reaches are whole
+// rectangles, a row at a time; false when the copy needs the general way.
+bool CopyRows(Dc dst, int x, int y, int width, int height, Dc src, int sx, int sy) {
+  Reach to, from;
+  if (!ReachOf(dst, true, &to) || !ReachOf(src, false, &from)) return false;
+  if (to.base && to.base == from.base) return false;  // one store: read all before writing
+  if (to.area.Empty() || from.area.Empty()) return true;
+  const int i0 = std::max({0, to.area.left - x, from.area.left - sx});
+  const int i1 = std::min({width, to.area.right - x, from.area.right - sx});
+  const int j0 = std::max({0, to.area.top - y, from.area.top - sy});
+  const int j1 = std::min({height, to.area.bottom - y, from.area.bottom - sy});
+  if (i0 >= i1) return true;
+  for (int j = j0; j < j1; ++j) std::memcpy(to.At(x + i0, y + j), from.At(sx + i0, sy + j), size_t(i1 - i0) * 3);
+  return true;
+}
+
 }  // namespace
 
 // --- Bitmaps and contexts ----------------------------------------------------
@@ -146,6 +202,7 @@ int LiveDcCount() { return int(S().dcs.size()); }
 bool BitBlt(Dc dst, int x, int y, int width, int height, Dc src, int sx, int sy, RasterOp op) {
   if (!LiveDc(dst) || width <= 0 || height <= 0) return false;
   if (op != kDstInvert && !LiveDc(src)) return false;
+  if (op == kSrcCopy && CopyRows(dst, x, y, width, height, src, sx, sy)) return true;
   // A copy within one context reads everything before it writes.
   std::vector<uint8_t> source;
   if (op != kDstInvert) {

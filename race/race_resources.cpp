@@ -1,6 +1,7 @@
 #include "race/race_resources.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -9,6 +10,8 @@
 #include "engine/scene.h"
 #include "engine/texture.h"
 #include "engine/three_ds_model.h"
+#include "platform/events.h"
+#include "platform/trace.h"
 #include "race/car_assembly.h"
 #include "race/configs.h"
 #include "race/track_block.h"
@@ -205,15 +208,34 @@ int PreloadSceneryModels() {
 
 int PreloadBrakeLightTextures() {
   for (int off = 0; off < 2; ++off)
-    for (int t = 0; t < kRaceVehicleTypes; ++t)
-      if (!gBrakeLightTextures[t][off]) gBrakeLightTextures[t][off] = new Texture(kBrakeLightTexturePaths[t][off], kIndexed8, 1);
+    for (int t = 0; t < kRaceVehicleTypes; ++t) {
+      if (gBrakeLightTextures[t][off]) continue;
+      // Types that share a picture get a copy of the one made for an earlier
+      // type (a texture of its own, the same pixels), not a second decoding
+      // and quantising of the file.
+      const char* path = kBrakeLightTexturePaths[t][off];
+      const Texture* made = nullptr;
+      for (int u = 0; u < t && !made; ++u)
+        if (gBrakeLightTextures[u][off] && std::strcmp(kBrakeLightTexturePaths[u][off], path) == 0)
+          made = gBrakeLightTextures[u][off];
+      gBrakeLightTextures[t][off] = made ? Texture::TextureFromImage(made, path, kIndexed8, 1)
+                                         : new Texture(path, kIndexed8, 1);
+    }
   return 1;
 }
 
 int PreloadRaceResources() {
-  for (int (*stage)() : {PreloadLightTextures, PreloadCarModels, PreloadRoadSections, PreloadSceneryModels,
-                         PreloadBrakeLightTextures}) {
-    const int r = stage();
+  struct Stage {
+    int (*load)();
+    const char* traceName;
+  };
+  for (const Stage& stage : {Stage{PreloadLightTextures, "preload light textures"},
+                             Stage{PreloadCarModels, "preload cars"},
+                             Stage{PreloadRoadSections, "preload road sections"},
+                             Stage{PreloadSceneryModels, "preload scenery"},
+                             Stage{PreloadBrakeLightTextures, "preload brake lights"}}) {
+    const int r = stage.load();
+    TraceMark(stage.traceName);
     if (r == kPumpQuit) return kPreloadQuit;
     if (r == kMissing) return kPreloadDataMissing;
   }

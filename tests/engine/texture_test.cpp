@@ -174,6 +174,77 @@ TEST(Texture, PaletteMipsTakeTheNearestEntryAndTheLowerIndexOnTies) {
   EXPECT_EQ(t->pixels[4], 3);
 }
 
+// Every level of a chain against the rule itself: each pixel the truncated
+// mean of the level-0 block it covers (for a palette, the nearest entry to
+// that mean, the lower index on a tie), on noisy pictures of every side.
+TEST(Texture, EveryMipPixelIsTheMeanOfItsLevelZeroBlock) {
+  struct Case {
+    int side;
+    int format;
+  };
+  const Case cases[] = {{1, Argb32},   {2, Argb32},   {8, Argb32},    {256, Argb32}, {2, Rgb24},
+                        {64, Rgb24},   {256, Rgb24},  {1, Indexed8},  {4, Indexed8}, {32, Indexed8},
+                        {256, Indexed8}};
+  for (const Case& c : cases) {
+    Image image(c.side, c.side, c.format);
+    uint32_t seed = 12345u + uint32_t(c.side);
+    auto next = [&seed] {
+      seed = seed * 1103515245u + 12345u;
+      return uint8_t(seed >> 16);
+    };
+    const int bytes = c.side * c.side * image.bytesPerPixel;
+    // Smooth areas and noise, so that some means repeat and some do not.
+    for (int i = 0; i < bytes; ++i) image.pixels[i] = (i / 97) % 2 ? uint8_t(i / 300) : next();
+    if (image.palette)
+      for (int i = 0; i < 768; ++i) image.palette[i] = next() & 0xF8;  // many ties
+    std::unique_ptr<Texture> t(Texture::TextureFromImage(&image, "n", 0, 2));
+    const int s = c.side;
+    int levels = 0;
+    while ((1 << (levels + 1)) <= s) ++levels;
+    ASSERT_EQ(t->pixelCount, MipChainPixels(levels)) << s;
+    ASSERT_EQ(t->format, c.format);
+    const int channels = c.format == Indexed8 ? 3 : image.bytesPerPixel;
+    size_t at = 0;
+    int mismatches = 0;
+    for (int k = 0; k <= levels; ++k) {
+      const int side = s >> k, block = 1 << k;
+      for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x, ++at) {
+          uint32_t sum[4] = {0, 0, 0, 0};
+          for (int by = 0; by < block; ++by)
+            for (int bx = 0; bx < block; ++bx) {
+              const size_t p = size_t(y * block + by) * s + size_t(x * block + bx);
+              for (int ch = 0; ch < channels; ++ch)
+                sum[ch] += image.palette ? image.palette[3 * image.pixels[p] + ch] : image.pixels[channels * p + ch];
+            }
+          if (!image.palette) {
+            for (int ch = 0; ch < channels; ++ch)
+              if (t->pixels[channels * at + ch] != uint8_t(sum[ch] >> (2 * k))) ++mismatches;
+            continue;
+          }
+          if (k == 0) {  // level 0 is the picture itself
+            if (t->pixels[at] != image.pixels[at]) ++mismatches;
+            continue;
+          }
+          int best = 0, bestDistance = 0x7FFFFFFF;
+          for (int e = 0; e < 256; ++e) {
+            int d = 0;
+            for (int ch = 0; ch < 3; ++ch) {
+              const int diff = image.palette[3 * e + ch] - int(sum[ch] >> (2 * k));
+              d += diff * diff;
+            }
+            if (d < bestDistance) {
+              bestDistance = d;
+              best = e;
+            }
+          }
+          if (t->pixels[at] != best) ++mismatches;
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << "side " << s << ", format " << c.format;
+  }
+}
+
 TEST(Texture, UploadConvertsToThePreferredFormat) {
   FakeDevice device;
   FakeManager manager;

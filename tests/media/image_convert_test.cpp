@@ -179,6 +179,30 @@ std::vector<uint16_t> Dither(const std::vector<uint32_t>& argb, int width) {
   return out;
 }
 
+// A picture of several thousand pixels, every one converted as it would be
+// alone, between formats with and without a palette.
+TEST(ImageConvert, LargePicturesConvertEveryPixelAsItsOwn) {
+  const struct {
+    int from, to;
+  } cases[] = {{Rgb24, Rgb565}, {Rgb24, Argb1555}, {Indexed8, Rgb565}, {Rgb565, Rgb24}, {Argb4444, Gray8}};
+  for (const auto& c : cases) {
+    Image img(101, 37, c.from);  // 3737 pixels, not a whole number of any run
+    for (int i = 0; i < img.pixelCount * img.bytesPerPixel; ++i) img.pixels[i] = uint8_t(i * 37 + i / 7);
+    if (img.palette)
+      for (int i = 0; i < 768; ++i) img.palette[i] = uint8_t(255 - i);
+    std::vector<uint32_t> expected;
+    for (int i = 0; i < img.pixelCount; ++i)
+      expected.push_back(ReducePixel(ExpandPixel(Pixel(img, i), c.from, img.palette), c.to));
+    img.Convert(c.to);
+    ASSERT_EQ(img.format, c.to);
+    ASSERT_EQ(img.bytesPerRow, 101 * Image::BytesPerPixel(c.to));
+    EXPECT_EQ(img.palette, nullptr);
+    int wrong = 0;
+    for (int i = 0; i < img.pixelCount; ++i) wrong += Pixel(img, i) != expected[size_t(i)];
+    EXPECT_EQ(wrong, 0) << c.from << " to " << c.to;
+  }
+}
+
 TEST(ImageConvert, DitheredArgb4444) {
   SetDitherFlag(1);
   const int w = 4;

@@ -229,6 +229,35 @@ TEST(NeuQuant, TinyPicturesAreSafe) {
   }
 }
 
+// NeuQuant's learning is fixed arithmetic: the same picture gives the same
+// palette and indices, bit for bit, on every machine. Pinned for pictures of
+// the sizes the game quantises (a plain 64 x 64, a 256 x 256 and one of the
+// 87381 pixels of a 256 x 256 mip chain), so that any change to how it learns or looks up shows.
+TEST(NeuQuant, PalettesAndIndicesArePinned) {
+  const struct {
+    int width, height;
+    uint64_t hash;
+  } cases[] = {{64, 64, 0x4803b37f343c0dc8ull}, {256, 256, 0xd74168ad09e825c0ull}, {219, 399, 0xef879590e58d46b4ull}};
+  for (const auto& c : cases) {
+    Image img(c.width, c.height, Rgb24);
+    uint32_t seed = 99;
+    for (int i = 0; i < c.width * c.height; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      const int x = i % 256, y = (i / 256) % 256;
+      img.pixels[i * 3 + 0] = uint8_t(x + (seed >> 28));
+      img.pixels[i * 3 + 1] = uint8_t(y ^ (x >> 2));
+      img.pixels[i * 3 + 2] = uint8_t((x * y) >> 8 | (seed >> 30));
+    }
+    img.Convert(Indexed8);
+    ASSERT_EQ(img.format, Indexed8);
+    uint64_t hash = 1469598103934665603ull;
+    auto add = [&hash](uint8_t b) { hash = (hash ^ b) * 1099511628211ull; };
+    for (int i = 0; i < 768; ++i) add(img.palette[i]);
+    for (int i = 0; i < c.width * c.height; ++i) add(img.pixels[i]);
+    EXPECT_EQ(hash, c.hash) << c.width << " x " << c.height << ": 0x" << std::hex << hash;
+  }
+}
+
 TEST(HelperWindow, RecordAndMessages) {
   HelperWindow* w = GetHelperWindow();
   EXPECT_EQ(GetHelperWindow(), w);

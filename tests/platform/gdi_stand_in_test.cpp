@@ -120,6 +120,89 @@ TEST_F(StandIn, RasterOperations) {
   EXPECT_EQ(gdi::LiveDcCount(), 0);
 }
 
+// A plain copy lands exactly where the painting operation lands (on black,
+// OR-ing is copying): clipped by both contexts, by the screen's edges, a
+// window's parent and a window's visible children, partly outside each.
+TEST_F(StandIn, CopiesReachWhatTheGeneralOperationsReach) {
+  const uint32_t grey = gdi::MakeColor(50, 60, 70);
+  gdi::Window top = Make(nullptr, gdi::kStylePopup | gdi::kStyleClipChildren, 600, 440, 60, 50, 0);
+  gdi::Window kid = Make(top, gdi::kStyleChild | gdi::kStyleVisible, 10, 10, 8, 6, grey);
+  gdi::Window plain = Make(nullptr, gdi::kStylePopup, -10, -10, 40, 40, 0);
+  gdi::ShowWindow(top, gdi::kShowNormal);
+  gdi::ShowWindow(plain, gdi::kShowNormal);
+  ASSERT_TRUE(gdi::IsWindowVisible(kid));
+
+  auto memory = [](int w, int h, bool noisy) {
+    gdi::Dc dc = gdi::CreateCompatibleDc(nullptr);
+    gdi::SelectBitmap(dc, gdi::CreateCompatibleBitmap(dc, w, h));
+    if (noisy)
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) gdi::SetPixel(dc, x, y, gdi::MakeColor(x * 7 + 1, y * 5 + 1, (x ^ y) | 1));
+    return dc;
+  };
+  gdi::Dc picture = memory(70, 40, true);
+  gdi::Dc screen = gdi::CreateDisplayDc();
+  // Some noise on the screen for the copies that read it.
+  for (int y = 430; y < 480; ++y)
+    for (int x = 590; x < 640; ++x) gdi::SetPixel(screen, x, y, gdi::MakeColor(x, y, 3));
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 50; ++x) gdi::SetPixel(screen, x, y, gdi::MakeColor(x + 9, y + 9, 3));
+
+  struct Case {
+    const char* what;
+    gdi::Window toWindow;
+    bool toScreen, fromScreen;
+    int x, y, w, h, sx, sy;
+    int left, top;  // the part of the screen looked at
+  };
+  const Case cases[] = {
+      {"memory to memory, overhanging both", nullptr, false, false, -5, 3, 80, 50, 4, -2, 0, 0},
+      {"screen to memory over the screen's corner", nullptr, false, true, 2, -1, 60, 40, 600, 450, 0, 0},
+      {"screen to memory from the top left", nullptr, false, true, 3, 2, 60, 40, -6, -4, 0, 0},
+      {"memory to a window with a child, off the screen", top, false, false, -4, -3, 70, 60, 0, 0, 560, 400},
+      {"memory to a window off the top left", plain, false, false, 2, 3, 70, 60, 5, 0, 0, 0},
+      {"screen to a window", plain, false, true, 4, 4, 30, 30, 600, 445, 0, 0},
+      {"memory to the screen's edge", nullptr, true, false, 620, 470, 70, 40, 1, 1, 560, 400},
+  };
+  for (const Case& c : cases) {
+    auto result = [&](gdi::RasterOp op) {
+      std::vector<uint32_t> seen;
+      gdi::Dc target = nullptr;
+      gdi::Dc scratch = nullptr;
+      if (c.toWindow || c.toScreen) {
+        gdi::FillRect(screen, {c.left, c.top, c.left + 80, c.top + 80}, 0);
+        target = c.toWindow ? gdi::GetWindowDc(c.toWindow) : screen;
+      } else {
+        target = scratch = memory(50, 30, false);
+      }
+      gdi::BitBlt(target, c.x, c.y, c.w, c.h, c.fromScreen ? screen : picture, c.sx, c.sy, op);
+      if (c.toWindow) gdi::ReleaseDc(c.toWindow, target);
+      for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x)
+          seen.push_back(scratch ? gdi::GetPixel(scratch, x, y) : gdi::GetPixel(screen, c.left + x, c.top + y));
+      if (scratch) {
+        gdi::Bitmap b = gdi::SelectBitmap(scratch, nullptr);
+        gdi::DeleteDc(scratch);
+        gdi::DeleteBitmap(b);
+      }
+      return seen;
+    };
+    const std::vector<uint32_t> copied = result(gdi::kSrcCopy);
+    const std::vector<uint32_t> painted = result(gdi::kSrcPaint);
+    int differ = 0, drawn = 0;
+    for (size_t i = 0; i < copied.size(); ++i) {
+      differ += copied[i] != painted[i];
+      drawn += copied[i] != 0 && copied[i] != gdi::kInvalidColor;
+    }
+    EXPECT_EQ(differ, 0) << c.what;
+    EXPECT_GT(drawn, 100) << c.what;
+  }
+  gdi::Bitmap b = gdi::SelectBitmap(picture, nullptr);
+  gdi::DeleteDc(picture);
+  gdi::DeleteBitmap(b);
+  gdi::DeleteDc(screen);
+}
+
 uint32_t gNow = 0;
 uint32_t Now() { return gNow; }
 

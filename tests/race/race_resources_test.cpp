@@ -2,6 +2,7 @@
 // during it, missing models and the roadside models' lower-detail lamps.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "engine/material.h"
@@ -85,6 +86,28 @@ TEST_F(Preload, LoadsEverythingOnceAndWritesItsProgress) {
     }
   }
   for (int t = 0; t < kRaceVehicleTypes; ++t) EXPECT_NE(GetBrakeLightTexture(0, t), GetBrakeLightTexture(1, t));
+  // Every type has brake-light textures of its own, each as its file makes
+  // it, also where types share the file.
+  for (int off = 0; off < 2; ++off)
+    for (int t = 0; t < kRaceVehicleTypes; ++t) {
+      const Texture* held = GetBrakeLightTexture(off, t);
+      ASSERT_NE(held, nullptr);
+      for (int u = 0; u < t; ++u) EXPECT_NE(GetBrakeLightTexture(off, u), held) << t;
+      const Texture fresh(kBrakeLightTexturePaths[t][off], 8, 1);
+      EXPECT_STREQ(held->name.Raw(), kBrakeLightTexturePaths[t][off]);
+      EXPECT_EQ(held->flags, 1);
+      EXPECT_EQ(held->format, fresh.format);
+      EXPECT_EQ(held->mipLevels, fresh.mipLevels);
+      ASSERT_EQ(held->width, fresh.width);
+      ASSERT_EQ(held->height, fresh.height);
+      ASSERT_EQ(held->pixelCount, fresh.pixelCount);
+      ASSERT_EQ(held->bytesPerPixel, fresh.bytesPerPixel);
+      EXPECT_EQ(held->bytesPerRow, fresh.bytesPerRow);
+      EXPECT_EQ(std::memcmp(held->pixels, fresh.pixels, size_t(fresh.pixelCount) * size_t(fresh.bytesPerPixel)), 0)
+          << kBrakeLightTexturePaths[t][off];
+      ASSERT_NE(held->palette, nullptr);
+      EXPECT_EQ(std::memcmp(held->palette, fresh.palette, 768), 0) << kBrakeLightTexturePaths[t][off];
+    }
   // Scenery is scaled by 10: the lamp stands 160 high.
   EXPECT_NEAR(gSceneryModels[1].model->MeshAt(0)->mesh->bounds.max.y, 160.0f, 2.0f);
 }
