@@ -148,6 +148,30 @@ TEST(Heist, TheSameOptionsGiveTheSameLineAndSaveFile) {
   EXPECT_TRUE(sa == sb);
 }
 
+TEST(Heist, TheDigestFollowsWhatWasDrawn) {
+  ASSERT_TRUE(PrepareHeists());
+  auto play = [](float seed, bool digest) {
+    HeistOptions o;
+    o.city = 2;
+    o.seed = seed;
+    o.limitSeconds = 15;
+    o.digest = digest;
+    std::string error;
+    HeistSummary s = RunHeist(o, {}, &error);
+    EXPECT_EQ(error, "");
+    return s;
+  };
+  HeistSummary plain = play(5, false), first = play(5, true), again = play(5, true), other = play(6, true);
+  EXPECT_EQ(plain.digest, "");
+  EXPECT_EQ(FormatHeistJson(plain).find("digest"), std::string::npos);
+  ASSERT_EQ(first.digest.size(), 16u);
+  EXPECT_EQ(first.digest, again.digest);
+  EXPECT_NE(first.digest, other.digest);
+  EXPECT_NE(FormatHeistJson(first).find("\"digest\": \"" + first.digest + "\"}"), std::string::npos);
+  first.digest.clear();
+  EXPECT_EQ(WithoutWallClock(first), WithoutWallClock(plain));  // watching changes nothing
+}
+
 TEST(Heist, ASecondHeistGoesOnFromTheSavedCareer) {
   ASSERT_TRUE(PrepareHeists());
   ScratchFolder dir;
