@@ -228,6 +228,7 @@ HeistSummary RunHeist(const HeistOptions& options, const std::vector<ScriptEvent
   } else {
     recorder = std::make_unique<DigestingDevice>();
     recorder->logProjectPoint = false;
+    recorder->logCalls = options.digest;  // the log is only read for the digest
     if (options.digest) recorder->digest = &digest;
     inner = recorder.get();
     inner->SetDisplayMode(640, 480);
