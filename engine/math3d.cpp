@@ -89,13 +89,17 @@ Matrix4 Matrix4::AxisAngleRotation(const Vec3& axis, float a) {
 }
 
 Matrix4 Matrix4::Multiply(const Matrix4& o) const {
+  // Row i of the result is the sum of o's rows weighted by row i of this one,
+  // added in the order k = 0..3 onto zero: the four columns side by side.
   Matrix4 r;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      float s = 0.0f;
-      for (int k = 0; k < 4; ++k) s += m[i][k] * o.m[k][j];
-      r.m[i][j] = s;
+  for (int i = 0; i < 4; ++i) {
+    float s[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int k = 0; k < 4; ++k) {
+      const float a = m[i][k];
+      for (int j = 0; j < 4; ++j) s[j] += a * o.m[k][j];
     }
+    for (int j = 0; j < 4; ++j) r.m[i][j] = s[j];
+  }
   return r;
 }
 
