@@ -79,6 +79,38 @@ struct Matrix4 {
   void SetRow(int r, const Vec3& v) { m[r][0] = v.x; m[r][1] = v.y; m[r][2] = v.z; }
 };
 
+// Small enough to be worked out where they are used (the transform update
+// makes a few of them for every node of a scene every frame).
+inline Matrix4 Matrix4::Identity() {
+  Matrix4 r;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) r.m[i][j] = i == j ? 1.0f : 0.0f;
+  return r;
+}
+
+inline Matrix4 Matrix4::TranslationXyz(float x, float y, float z) {
+  Matrix4 r = Identity();
+  r.m[3][0] = x;
+  r.m[3][1] = y;
+  r.m[3][2] = z;
+  return r;
+}
+
+inline Matrix4 Matrix4::Multiply(const Matrix4& o) const {
+  // Row i of the result is the sum of o's rows weighted by row i of this one,
+  // added in the order k = 0..3 onto zero: the four columns side by side.
+  Matrix4 r;
+  for (int i = 0; i < 4; ++i) {
+    float s[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int k = 0; k < 4; ++k) {
+      const float a = m[i][k];
+      for (int j = 0; j < 4; ++j) s[j] += a * o.m[k][j];
+    }
+    for (int j = 0; j < 4; ++j) r.m[i][j] = s[j];
+  }
+  return r;
+}
+
 // Rows 0..2 of target become right, up and forward of a look from eye to
 // point with the up hint (the engine passes (0, -1, 0)).
 void LookAtBasis(Matrix4* target, const Vec3& eye, const Vec3& point, const Vec3& upHint);
