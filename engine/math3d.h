@@ -3,6 +3,10 @@
 // Matrices are row-major and applied to row vectors (p' = p x M); the
 // translation sits in row 3, and A x B applied to a point applies A first.
 #pragma once
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 #include <cstddef>
 
 struct Vec2 {
@@ -83,8 +87,10 @@ struct Matrix4 {
 // makes a few of them for every node of a scene every frame).
 inline Matrix4 Matrix4::Identity() {
   Matrix4 r;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) r.m[i][j] = i == j ? 1.0f : 0.0f;
+  r.m[0][0] = 1.0f, r.m[0][1] = 0.0f, r.m[0][2] = 0.0f, r.m[0][3] = 0.0f;
+  r.m[1][0] = 0.0f, r.m[1][1] = 1.0f, r.m[1][2] = 0.0f, r.m[1][3] = 0.0f;
+  r.m[2][0] = 0.0f, r.m[2][1] = 0.0f, r.m[2][2] = 1.0f, r.m[2][3] = 0.0f;
+  r.m[3][0] = 0.0f, r.m[3][1] = 0.0f, r.m[3][2] = 0.0f, r.m[3][3] = 1.0f;
   return r;
 }
 
@@ -96,18 +102,33 @@ inline Matrix4 Matrix4::TranslationXyz(float x, float y, float z) {
   return r;
 }
 
+// Every element is ((((0 + a[i][0] b[0][j]) + a[i][1] b[1][j]) + a[i][2] b[2][j])
+// + a[i][3] b[3][j]): row i of the result sums the rows of o weighted by row
+// i of this one, the four columns side by side.
 inline Matrix4 Matrix4::Multiply(const Matrix4& o) const {
-  // Row i of the result is the sum of o's rows weighted by row i of this one,
-  // added in the order k = 0..3 onto zero: the four columns side by side.
   Matrix4 r;
+#if defined(__SSE__)
+  const __m128 o0 = _mm_loadu_ps(o.m[0]), o1 = _mm_loadu_ps(o.m[1]);
+  const __m128 o2 = _mm_loadu_ps(o.m[2]), o3 = _mm_loadu_ps(o.m[3]);
   for (int i = 0; i < 4; ++i) {
-    float s[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    for (int k = 0; k < 4; ++k) {
-      const float a = m[i][k];
-      for (int j = 0; j < 4; ++j) s[j] += a * o.m[k][j];
-    }
-    for (int j = 0; j < 4; ++j) r.m[i][j] = s[j];
+    __m128 s = _mm_setzero_ps();
+    s = _mm_add_ps(s, _mm_mul_ps(_mm_set1_ps(m[i][0]), o0));
+    s = _mm_add_ps(s, _mm_mul_ps(_mm_set1_ps(m[i][1]), o1));
+    s = _mm_add_ps(s, _mm_mul_ps(_mm_set1_ps(m[i][2]), o2));
+    s = _mm_add_ps(s, _mm_mul_ps(_mm_set1_ps(m[i][3]), o3));
+    _mm_storeu_ps(r.m[i], s);
   }
+#else
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      float s = 0.0f;
+      s += m[i][0] * o.m[0][j];
+      s += m[i][1] * o.m[1][j];
+      s += m[i][2] * o.m[2][j];
+      s += m[i][3] * o.m[3][j];
+      r.m[i][j] = s;
+    }
+#endif
   return r;
 }
 
