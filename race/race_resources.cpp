@@ -15,6 +15,7 @@
 #include "race/track_block.h"
 
 TextureList gRaceTextureList;
+TextureFileCache gRaceTextureFiles;
 
 Texture* gChromeTexture = nullptr;
 Texture* gSignalGlowTexture = nullptr;
@@ -218,6 +219,7 @@ int PreloadBrakeLightTextures() {
 }
 
 int PreloadRaceResources() {
+  gRaceTextureFiles.Clear();
   for (int (*stage)() : {PreloadLightTextures, PreloadCarModels, PreloadRoadSections, PreloadSceneryModels,
                          PreloadBrakeLightTextures}) {
     const int r = stage();
@@ -240,6 +242,7 @@ void PrepareSceneryModel(SceneryModel* entry, ThreeDSModel* lod) {
 }
 
 void ReleaseRaceResources() {
+  gRaceTextureFiles.Clear();
   // Brake lights that a race put into the shared list go with the list's
   // textures below; the others are deleted here.
   for (auto& pair : gBrakeLightTextures)

@@ -10,6 +10,7 @@
 #include "engine/scene.h"
 #include "engine/texture.h"
 #include "engine/three_ds_model.h"
+#include "race/race_resources.h"
 
 namespace {
 
@@ -60,10 +61,10 @@ void SkyDome::Load(const char* skyPath, const char* cloudPath, const char* moonP
     delete loaded;
   }
 
-  sky = new Texture(skyPath, Indexed8, kTextureDeviceBit);
-  cloud = new Texture(cloudPath, Indexed8, kTextureDeviceBit);
+  sky = gRaceTextureFiles.Make(skyPath, Indexed8, kTextureDeviceBit);
+  cloud = gRaceTextureFiles.Make(cloudPath, Indexed8, kTextureDeviceBit);
   if (moonPath) {
-    moon = new Texture(moonPath, Indexed8, kTextureDeviceBit);
+    moon = gRaceTextureFiles.Make(moonPath, Indexed8, kTextureDeviceBit);
     GlowElement element;
     GlowElement::Init(&element, moon);
     moonMaterial_ = element.material;

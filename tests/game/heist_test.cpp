@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/texture.h"
 #include "race/career.h"
 #include "race/payout.h"
+#include "race/race_resources.h"
 #include "tests/media/archive_fixture.h"
 #include "tests/support/heist_run.h"
 
@@ -170,6 +172,34 @@ TEST(Heist, TheDigestFollowsWhatWasDrawn) {
   EXPECT_NE(FormatHeistJson(first).find("\"digest\": \"" + first.digest + "\"}"), std::string::npos);
   first.digest.clear();
   EXPECT_EQ(WithoutWallClock(first), WithoutWallClock(plain));  // watching changes nothing
+}
+
+TEST(Heist, AHeistPlaysTheSameAfterOthersInTheSameProcess) {
+  // What the set-up keeps from one heist for the next must not show.
+  ASSERT_TRUE(PrepareHeists());
+  auto play = [](int city, float seed) {
+    HeistOptions o;
+    o.city = city;
+    o.car = 3;
+    o.seed = seed;
+    o.limitSeconds = 25;
+    o.digest = true;
+    std::string error;
+    HeistSummary s = RunHeist(o, {}, &error);
+    EXPECT_EQ(error, "");
+    s.wallSeconds = 0;
+    return s;
+  };
+  // The first heist of a process leaves the shared lists as every later one
+  // finds them: two heists first, then one made from the files and one from
+  // the kept pictures.
+  play(6, 9);
+  play(1, 3);
+  gRaceTextureFiles.Clear();
+  const HeistSummary made = play(1, 3);
+  EXPECT_GT(gRaceTextureFiles.Count(), 0);
+  const HeistSummary kept = play(1, 3);
+  EXPECT_EQ(FormatHeistJson(made), FormatHeistJson(kept));
 }
 
 TEST(Heist, ASecondHeistGoesOnFromTheSavedCareer) {
