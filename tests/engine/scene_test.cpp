@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "engine/camera.h"
@@ -158,6 +159,39 @@ TEST(Scene, TheSecondPassGivesWhatRedoingEveryNodeGives) {
       EXPECT_EQ(std::memcmp(&fast.n[i].world, &slow.n[i].world, sizeof(Matrix4)), 0) << frame << " " << i;
       EXPECT_EQ(std::memcmp(&fast.n[i].local, &slow.n[i].local, sizeof(Matrix4)), 0) << frame << " " << i;
     }
+  }
+}
+
+TEST(Scene, WorldMatricesOfOddNumbersAreTheFullProducts) {
+  // Signed zeros, tiny and huge numbers, infinities and NaN in the local
+  // matrices and positions: the world matrices are still bit for bit those
+  // of the full products.
+  const float inf = std::numeric_limits<float>::infinity();
+  const float odd[] = {-0.0f, 0.0f, 1.0f, -1.0f, 1e-42f, -3e38f, 3e38f, 0.5f, inf, -inf, std::nanf("")};
+  const int n = int(sizeof odd / sizeof odd[0]);
+  for (int round = 0; round < 60; ++round) {
+    Scene fast, slow;
+    SceneNode a[2], b[2];
+    SceneNode* parents[2] = {&a[0], &b[0]};
+    SceneNode* children[2] = {&a[1], &b[1]};
+    Scene* scenes[2] = {&fast, &slow};
+    for (int t = 0; t < 2; ++t) {
+      parents[t]->Attach(scenes[t]);
+      children[t]->Attach(parents[t]);
+      for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+          const int k = (round * 7 + i * 5 + j * 3) % n;
+          // Mostly ordinary numbers, a few odd ones.
+          children[t]->local.m[i][j] = (round + i + j) % 4 == 0 ? odd[k] : float(i - j) * 0.25f + 0.1f * float(round);
+          parents[t]->local.m[i][j] = i == j ? 1.0f : (round % 3 == 0 ? odd[(k + 1) % n] : 0.0f);
+        }
+      children[t]->position = Vec3(odd[round % n], 2.0f, odd[(round + 3) % n]);
+      parents[t]->position = Vec3(1.0f, odd[(round + 5) % n], -4.0f);
+    }
+    fast.UpdateTransforms();
+    ReferenceUpdate(&slow);
+    EXPECT_EQ(std::memcmp(&a[0].world, &b[0].world, sizeof(Matrix4)), 0) << round;
+    EXPECT_EQ(std::memcmp(&a[1].world, &b[1].world, sizeof(Matrix4)), 0) << round;
   }
 }
 
