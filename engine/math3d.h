@@ -110,6 +110,7 @@ inline Matrix4 Matrix4::Multiply(const Matrix4& o) const {
 #if defined(__SSE__)
   const __m128 o0 = _mm_loadu_ps(o.m[0]), o1 = _mm_loadu_ps(o.m[1]);
   const __m128 o2 = _mm_loadu_ps(o.m[2]), o3 = _mm_loadu_ps(o.m[3]);
+#pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
     __m128 s = _mm_setzero_ps();
     s = _mm_add_ps(s, _mm_mul_ps(_mm_set1_ps(m[i][0]), o0));

@@ -14,29 +14,6 @@ namespace {
 // position found by the first pass before computing its world matrix, so
 // that it aims at this frame's position whether it comes before or after its
 // target in the walk.
-// m x T(p), bit for bit what the full product gives. With every number of m
-// finite, the zeros and ones of the translation only add signed zeros: row i
-// comes to (0 + row i of m) + m[i][3] x (p, 0).
-Matrix4 TimesTranslation(const Matrix4& m, const Vec3& p) {
-#if defined(__SSE__)
-  const __m128 zero = _mm_setzero_ps();
-  __m128 rows[4];
-  __m128 finite = _mm_cmpeq_ps(zero, zero);
-  for (int i = 0; i < 4; ++i) {
-    rows[i] = _mm_loadu_ps(m.m[i]);
-    finite = _mm_and_ps(finite, _mm_cmpeq_ps(_mm_sub_ps(rows[i], rows[i]), zero));
-  }
-  if (_mm_movemask_ps(finite) == 0xF) {
-    const __m128 t = _mm_set_ps(0.0f, p.z, p.y, p.x);
-    Matrix4 r;
-    for (int i = 0; i < 4; ++i)
-      _mm_storeu_ps(r.m[i], _mm_add_ps(_mm_add_ps(zero, rows[i]), _mm_mul_ps(_mm_set1_ps(m.m[i][3]), t)));
-    return r;
-  }
-#endif
-  return m.Multiply(Matrix4::Translation(p));
-}
-
 void UpdateNodeTransform(SceneNode* node, bool aimFirst) {
   if (aimFirst && node->target) node->LookAtNode(node->target);
   Matrix4 m = node->local;
@@ -44,7 +21,7 @@ void UpdateNodeTransform(SceneNode* node, bool aimFirst) {
   if (pivot.x != 0 || pivot.y != 0 || pivot.z != 0)
     m = Matrix4::Translation(pivot.Negated()).Multiply(m).Multiply(Matrix4::Translation(pivot));
   if (node->parent)
-    node->world = TimesTranslation(m, node->position).Multiply(node->parent->world);
+    node->world = m.Multiply(Matrix4::Translation(node->position)).Multiply(node->parent->world);
   else
     node->world = m;
   if (!aimFirst && node->target) node->LookAtNode(node->target);
