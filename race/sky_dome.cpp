@@ -93,18 +93,6 @@ void SkyDome::Load(const char* skyPath, const char* cloudPath, const char* moonP
   mesh->Weld(0.01f);
   base = new MeshData;
   base->CopyFrom(*mesh);
-  // Which vertex each corner uses, and which vertices are used at all.
-  cornerVertex_.clear();
-  usedVertex_.assign(size_t(mesh->vertexCount > 0 ? mesh->vertexCount : 0), 0);
-  for (int f = 0; f < mesh->polygonCount; ++f) {
-    const MeshPolygon& p = mesh->polygons[f];
-    for (int j = 0; j < p.vertexCount; ++j) {
-      const long i = p.vertices[j] ? long(p.vertices[j] - mesh->vertices) : -1;
-      const bool own = i >= 0 && i < mesh->vertexCount;
-      cornerVertex_.push_back(own ? int(i) : -1);
-      if (own) usedVertex_[size_t(i)] = 1;
-    }
-  }
 
   // The dome is lit by the scene's ambient alone; a black light keeps it
   // lit that way on a plug-in that cannot draw a lit mesh without lights.
@@ -132,31 +120,30 @@ int SkyDome::Draw(RenderDevice* device, Camera* viewer, float phase, int day) {
   // The clouds drift most high on the dome, not at all at its rim.
   if (base->polygonCount == mesh->polygonCount) {
     // Corners share the welded vertices: each vertex's drift is worked out
-    // once a frame, for the vertices the corners were found to use at load.
-    auto drift = [phase](const MeshVertex* vertex) {
+    // once a frame.
+    const int n = mesh->vertexCount > 0 ? mesh->vertexCount : 0;
+    driftDone_.assign(size_t(n), 0);
+    drift_.resize(size_t(n));
+    auto drift = [&](const MeshVertex* vertex) {
+      const long i = vertex - mesh->vertices;
+      const bool own = i >= 0 && i < n;
+      if (own && driftDone_[size_t(i)]) return drift_[size_t(i)];
       const Vec3& v = vertex->position;
       const float e = (v.y - 0.27f) * 0.06518905f;
       const float du = (std::sin(0.1f * v.x + 0.02625f * phase) + 1.0f) * 0.1f * e;
       const float dv = (std::cos(0.1f * v.z + 0.025519f * phase) + 1.0f) * 0.1f * e;
+      if (own) {
+        drift_[size_t(i)] = Vec2(du, dv);
+        driftDone_[size_t(i)] = 1;
+      }
       return Vec2(du, dv);
     };
-    const int n = mesh->vertexCount > 0 ? mesh->vertexCount : 0;
-    drift_.resize(size_t(n));
-    for (int i = 0; i < n && i < int(usedVertex_.size()); ++i)
-      if (usedVertex_[size_t(i)]) drift_[size_t(i)] = drift(&mesh->vertices[i]);
-    size_t corner = 0;
     for (int f = 0; f < mesh->polygonCount; ++f) {
       MeshPolygon& p = mesh->polygons[f];
       const MeshPolygon& b = base->polygons[f];
-      if (b.vertexCount != p.vertexCount) {
-        corner += size_t(p.vertexCount > 0 ? p.vertexCount : 0);
-        continue;
-      }
-      for (int j = 0; j < p.vertexCount; ++j, ++corner) {
-        // The corner's vertex as found at load, unless the mesh changed since.
-        const int i = corner < cornerVertex_.size() ? cornerVertex_[corner] : -1;
-        const bool known = i >= 0 && i < n && size_t(i) < usedVertex_.size() && mesh->vertices + i == p.vertices[j];
-        const Vec2 d = known ? drift_[size_t(i)] : drift(p.vertices[j]);
+      if (b.vertexCount != p.vertexCount) continue;
+      for (int j = 0; j < p.vertexCount; ++j) {
+        const Vec2 d = drift(p.vertices[j]);
         p.uv0[j] = Vec2(b.uv0[j].x + d.x, b.uv0[j].y + d.y);
       }
     }

@@ -55,9 +55,7 @@ class SkyDome {
   GlowSpriteSet* moonGlow_ = nullptr;
   Light* darkLight_ = nullptr;
   Material* moonMaterial_ = nullptr;
-  // Each dome vertex's drift in the frame being drawn; the vertex of every
-  // corner and the vertices used, as found at load.
+  // Each dome vertex's drift in the frame being drawn.
   std::vector<Vec2> drift_;
-  std::vector<int> cornerVertex_;
-  std::vector<unsigned char> usedVertex_;
+  std::vector<unsigned char> driftDone_;
 };
