@@ -32,26 +32,11 @@ Vec3 Vec3::Transformed(const Matrix4& M) const {
               x * m[0][2] + y * m[1][2] + z * m[2][2] + m[3][2]);
 }
 
-Matrix4 Matrix4::Identity() {
-  Matrix4 r;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) r.m[i][j] = i == j ? 1.0f : 0.0f;
-  return r;
-}
-
 Matrix4 Matrix4::Scaling(float x, float y, float z) {
   Matrix4 r = Identity();
   r.m[0][0] = x;
   r.m[1][1] = y;
   r.m[2][2] = z;
-  return r;
-}
-
-Matrix4 Matrix4::TranslationXyz(float x, float y, float z) {
-  Matrix4 r = Identity();
-  r.m[3][0] = x;
-  r.m[3][1] = y;
-  r.m[3][2] = z;
   return r;
 }
 
@@ -85,17 +70,6 @@ Matrix4 Matrix4::AxisAngleRotation(const Vec3& axis, float a) {
   r.m[2][0] = x * z * t - y * s;
   r.m[2][1] = y * z * t + x * s;
   r.m[2][2] = c + z * z * t;
-  return r;
-}
-
-Matrix4 Matrix4::Multiply(const Matrix4& o) const {
-  Matrix4 r;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      float s = 0.0f;
-      for (int k = 0; k < 4; ++k) s += m[i][k] * o.m[k][j];
-      r.m[i][j] = s;
-    }
   return r;
 }
 

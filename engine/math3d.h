@@ -3,6 +3,10 @@
 // Matrices are row-major and applied to row vectors (p' = p x M); the
 // translation sits in row 3, and A x B applied to a point applies A first.
 #pragma once
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 #include <cstddef>
 
 struct Vec2 {
@@ -78,6 +82,56 @@ struct Matrix4 {
   Vec3 Row(int r) const { return Vec3(m[r][0], m[r][1], m[r][2]); }
   void SetRow(int r, const Vec3& v) { m[r][0] = v.x; m[r][1] = v.y; m[r][2] = v.z; }
 };
+
+// Small enough to be worked out where they are used (the transform update
+// makes a few of them for every node of a scene every frame).
+inline Matrix4 Matrix4::Identity() {
+  Matrix4 r;
+  r.m[0][0] = 1.0f, r.m[0][1] = 0.0f, r.m[0][2] = 0.0f, r.m[0][3] = 0.0f;
+  r.m[1][0] = 0.0f, r.m[1][1] = 1.0f, r.m[1][2] = 0.0f, r.m[1][3] = 0.0f;
+  r.m[2][0] = 0.0f, r.m[2][1] = 0.0f, r.m[2][2] = 1.0f, r.m[2][3] = 0.0f;
+  r.m[3][0] = 0.0f, r.m[3][1] = 0.0f, r.m[3][2] = 0.0f, r.m[3][3] = 1.0f;
+  return r;
+}
+
+inline Matrix4 Matrix4::TranslationXyz(float x, float y, float z) {
+  Matrix4 r = Identity();
+  r.m[3][0] = x;
+  r.m[3][1] = y;
+  r.m[3][2] = z;
+  return r;
+}
+
+// Every element is ((((0 + a[i][0] b[0][j]) + a[i][1] b[1][j]) + a[i][2] b[2][j])
+// + a[i][3] b[3][j]): row i of the result sums the rows of o weighted by row
+// i of this one, the four columns side by side.
+inline Matrix4 Matrix4::Multiply(const Matrix4& o) const {
+  Matrix4 r;
+#if defined(__SSE__)
+  const __m128 o0 = _mm_loadu_ps(o.m[0]), o1 = _mm_loadu_ps(o.m[1]);
+  const __m128 o2 = _mm_loadu_ps(o.m[2]), o3 = _mm_loadu_ps(o.m[3]);
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    __m128 s = _mm_setzero_ps();
+    s = _mm_add_ps(s, _mm_mul_ps(_mm_set1_ps(m[i][0]), o0));
+    s = _mm_add_ps(s, _mm_mul_ps(_mm_set1_ps(m[i][1]), o1));
+    s = _mm_add_ps(s, _mm_mul_ps(_mm_set1_ps(m[i][2]), o2));
+    s = _mm_add_ps(s, _mm_mul_ps(_mm_set1_ps(m[i][3]), o3));
+    _mm_storeu_ps(r.m[i], s);
+  }
+#else
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      float s = 0.0f;
+      s += m[i][0] * o.m[0][j];
+      s += m[i][1] * o.m[1][j];
+      s += m[i][2] * o.m[2][j];
+      s += m[i][3] * o.m[3][j];
+      r.m[i][j] = s;
+    }
+#endif
+  return r;
+}
 
 // Rows 0..2 of target become right, up and forward of a look from eye to
 // point with the up hint (the engine passes (0, -1, 0)).

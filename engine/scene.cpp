@@ -37,10 +37,45 @@ void UpdateChain(SceneNode* first, bool aimFirst) {
 
 void UpdateSubtreeTransforms(SceneNode* first) { UpdateChain(first, false); }
 
+namespace {
+
+// The second pass over a chain. Between the two passes only the local
+// matrices of targeted nodes have changed (they were turned at the end of
+// the first), so only a targeted node and everything below it can get
+// another world matrix: every other node would get the same one again and
+// is passed by.
+void UpdateChainAimingFirst(SceneNode* first) {
+  if (!first) return;
+  SceneNode* stop = first->parent;
+  SceneNode* changed = nullptr;  // the highest node of the current path made again
+  SceneNode* node = first;
+  while (node) {
+    if (changed || node->target) {
+      UpdateNodeTransform(node, true);
+      if (!changed) changed = node;
+    }
+    if (node->firstChild) {
+      node = node->firstChild;
+      continue;
+    }
+    // Leave the node's subtree, and that of every ancestor with no next sibling.
+    for (;;) {
+      if (node == changed) changed = nullptr;
+      if (node->next) {
+        node = node->next;
+        break;
+      }
+      node = node->parent;
+      if (node == stop || !node) return;
+    }
+  }
+}
+}  // namespace
+
 void UpdateTargetedSubtrees(SceneNode* first) {
   for (SceneNode* n = first; n; n = n->next) {
     if (n->target) n->LookAtNode(n->target);
-    UpdateChain(n->firstChild, true);
+    UpdateChainAimingFirst(n->firstChild);
   }
 }
 

@@ -42,7 +42,9 @@ class Scene : public SceneNode {
   int drawnCount = 0;              // meshes drawn in the last Draw
 };
 
-// The two passes of Scene::UpdateTransforms.
+// The two passes of Scene::UpdateTransforms. The second expects the first
+// to have run just before it on the same chain: it makes again only what the
+// aims found by the first can have changed.
 void UpdateSubtreeTransforms(SceneNode* first);
 void UpdateTargetedSubtrees(SceneNode* first);
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/render_device.h"
+#include "media/data_path.h"
+#include "media/helper_window.h"
 
 namespace {
 const char kNotFound[] = "VXEN: File \"%s\" not found.";
@@ -90,6 +92,55 @@ Texture* Texture::TextureFromImage(const Image* image, const char* textureName, 
 }
 
 Texture::~Texture() = default;
+
+Texture* Texture::Copy() const {
+  Texture* t = new Texture;
+  t->error = error;
+  t->valid = valid;
+  t->width = width;
+  t->height = height;
+  t->pixelCount = pixelCount;
+  t->bytesPerPixel = bytesPerPixel;
+  t->bytesPerRow = bytesPerRow;
+  t->format = format;
+  if (pixels) {
+    const size_t bytes = size_t(pixelCount > 0 ? pixelCount : 0) * size_t(bytesPerPixel > 0 ? bytesPerPixel : 0);
+    t->pixels = static_cast<uint8_t*>(std::malloc(bytes ? bytes : 1));
+    if (t->pixels) std::memcpy(t->pixels, pixels, bytes);
+  }
+  if (palette) {
+    t->palette = static_cast<uint8_t*>(std::malloc(768));
+    if (t->palette) std::memcpy(t->palette, palette, 768);
+  }
+  if ((pixels && !t->pixels) || (palette && !t->palette)) {
+    t->error = 302;
+    t->valid = 0;
+  }
+  t->mipLevels = mipLevels;
+  t->flags = flags;
+  t->name.CopyFrom(name);
+  return t;
+}
+
+TextureFileCache::~TextureFileCache() { Clear(); }
+
+void TextureFileCache::Clear() {
+  for (Entry& e : entries_) delete e.texture;
+  entries_.clear();
+}
+
+Texture* TextureFileCache::Make(const char* path, int format, int textureFlags) {
+  const std::string& folder = DataFolder();
+  const int dither = GetDitherFlag();
+  if (path) {
+    for (const Entry& e : entries_)
+      if (e.format == format && e.flags == textureFlags && e.dither == dither && e.path == path && e.folder == folder)
+        return e.texture->Copy();
+  }
+  Texture* made = new Texture(path, format, textureFlags);
+  if (path && !made->Failed() && made->pixels) entries_.push_back({folder, path, format, textureFlags, dither, made->Copy()});
+  return made;
+}
 
 void Texture::FinishSetup(int format, int textureFlags) {
   flags = textureFlags;

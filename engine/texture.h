@@ -2,6 +2,8 @@
 // keep them by name.
 #pragma once
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "engine/owned_string.h"
 #include "media/image.h"
@@ -35,6 +37,8 @@ class Texture : public Image {
   ~Texture() override;
 
   static Texture* TextureFromImage(const Image* image, const char* name, int format, int flags);
+  // A new texture with the same pictures, format, name and flags; not uploaded.
+  Texture* Copy() const;
 
   // Fits to the power-of-two square (stretching, never cropping) and builds
   // the mip chain when flags bit 1 is set.
@@ -49,7 +53,34 @@ class Texture : public Image {
   OwnedString name;   // the key of TextureList::Find
 
  private:
+  Texture() = default;
   void FinishSetup(int format, int flags);
+};
+
+// Finished textures by file, for a program that makes the same ones again
+// and again (the race makes its sky, flares, smoke and dial every heist): the
+// first texture made from a file with a format and flags is kept, and later
+// ones are copies of it. The key holds the data folder and the dither flag
+// too, the settings outside the call that the result depends on.
+class TextureFileCache {
+ public:
+  TextureFileCache() = default;
+  ~TextureFileCache();
+  TextureFileCache(const TextureFileCache&) = delete;
+  TextureFileCache& operator=(const TextureFileCache&) = delete;
+
+  // A new texture, the caller's, as new Texture(path, format, flags) makes it.
+  Texture* Make(const char* path, int format, int flags);
+  void Clear();
+  int Count() const { return int(entries_.size()); }
+
+ private:
+  struct Entry {
+    std::string folder, path;
+    int format, flags, dither;
+    Texture* texture;
+  };
+  std::vector<Entry> entries_;
 };
 
 struct TextureListNode {

@@ -14,6 +14,7 @@
 #include "race/car.h"
 #include "race/car_assembly.h"
 #include "race/car_world.h"
+#include "race/race_resources.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ void LensFlare::CreateElements(const FlareElement* table, int n) {
     const FlareElement& e = table[i];
     Material* m = new Material;
     materials[i] = m;
-    Texture* t = new Texture(e.path, Rgb565, kTextureDeviceBit | kTextureMipmaps);
+    Texture* t = gRaceTextureFiles.Make(e.path, Rgb565, kTextureDeviceBit | kTextureMipmaps);
     if (t->Failed()) WriteLine("BAD: ", e.path);
     m->texture = t;
     m->SetBlend(1, 1);

@@ -15,6 +15,7 @@
 #include "menu/font_set.h"
 #include "race/race_camera.h"
 #include "race/race_draw.h"
+#include "race/race_resources.h"
 
 GlowElement* gSpeedometerDial = nullptr;
 GlowElement* gSpeedometerNeedle = nullptr;
@@ -183,9 +184,9 @@ void RaceHud::Load(int chosenCar, RenderDevice* device) {
   if (stats->IsInvalid()) FatalError("[FONT3: Init failed]");
   stats->scale = 0.8f;
   SetDitherFlag(1);
-  dialTexture = new Texture(pictures.dial, Argb4444, kTextureDeviceBit);
+  dialTexture = gRaceTextureFiles.Make(pictures.dial, Argb4444, kTextureDeviceBit);
   SetDitherFlag(0);
-  needleTexture = new Texture(pictures.needle, Argb4444, kTextureDeviceBit);
+  needleTexture = gRaceTextureFiles.Make(pictures.needle, Argb4444, kTextureDeviceBit);
   if (device) {
     for (BitmapFont* f : {digits, numerals, stats})
       if (f->texture) f->texture->Upload(device);

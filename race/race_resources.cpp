@@ -18,6 +18,7 @@
 #include "race/track_generator.h"
 
 TextureList gRaceTextureList;
+TextureFileCache gRaceTextureFiles;
 
 Texture* gChromeTexture = nullptr;
 Texture* gSignalGlowTexture = nullptr;
@@ -225,6 +226,7 @@ int PreloadBrakeLightTextures() {
 }
 
 int PreloadRaceResources() {
+  gRaceTextureFiles.Clear();
   struct Stage {
     int (*load)();
     const char* traceName;
@@ -255,6 +257,7 @@ void PrepareSceneryModel(SceneryModel* entry, ThreeDSModel* lod) {
 }
 
 void ReleaseRaceResources() {
+  gRaceTextureFiles.Clear();
   // Brake lights that a race put into the shared list go with the list's
   // textures below; the others are deleted here.
   for (auto& pair : gBrakeLightTextures)

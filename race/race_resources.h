@@ -15,6 +15,7 @@
 class MeshObject;
 class Scene;
 class Texture;
+class TextureFileCache;
 class TextureList;
 class ThreeDSModel;
 class TrackAiConfig;
@@ -47,6 +48,9 @@ struct SceneryModel {
 };
 
 extern TextureList gRaceTextureList;
+// The pictures the race set-up makes again every heist (sky, flares, smoke,
+// dial), kept from the first heist until the resources are released.
+extern TextureFileCache gRaceTextureFiles;
 
 extern Texture* gChromeTexture;
 extern Texture* gSignalGlowTexture;

@@ -10,6 +10,7 @@
 #include "engine/scene.h"
 #include "engine/texture.h"
 #include "engine/three_ds_model.h"
+#include "race/race_resources.h"
 
 namespace {
 
@@ -60,10 +61,10 @@ void SkyDome::Load(const char* skyPath, const char* cloudPath, const char* moonP
     delete loaded;
   }
 
-  sky = new Texture(skyPath, Indexed8, kTextureDeviceBit);
-  cloud = new Texture(cloudPath, Indexed8, kTextureDeviceBit);
+  sky = gRaceTextureFiles.Make(skyPath, Indexed8, kTextureDeviceBit);
+  cloud = gRaceTextureFiles.Make(cloudPath, Indexed8, kTextureDeviceBit);
   if (moonPath) {
-    moon = new Texture(moonPath, Indexed8, kTextureDeviceBit);
+    moon = gRaceTextureFiles.Make(moonPath, Indexed8, kTextureDeviceBit);
     GlowElement element;
     GlowElement::Init(&element, moon);
     moonMaterial_ = element.material;
@@ -118,16 +119,32 @@ int SkyDome::Draw(RenderDevice* device, Camera* viewer, float phase, int day) {
   MeshData* mesh = dome->mesh;
   // The clouds drift most high on the dome, not at all at its rim.
   if (base->polygonCount == mesh->polygonCount) {
+    // Corners share the welded vertices: each vertex's drift is worked out
+    // once a frame.
+    const int n = mesh->vertexCount > 0 ? mesh->vertexCount : 0;
+    driftDone_.assign(size_t(n), 0);
+    drift_.resize(size_t(n));
+    auto drift = [&](const MeshVertex* vertex) {
+      const long i = vertex - mesh->vertices;
+      const bool own = i >= 0 && i < n;
+      if (own && driftDone_[size_t(i)]) return drift_[size_t(i)];
+      const Vec3& v = vertex->position;
+      const float e = (v.y - 0.27f) * 0.06518905f;
+      const float du = (std::sin(0.1f * v.x + 0.02625f * phase) + 1.0f) * 0.1f * e;
+      const float dv = (std::cos(0.1f * v.z + 0.025519f * phase) + 1.0f) * 0.1f * e;
+      if (own) {
+        drift_[size_t(i)] = Vec2(du, dv);
+        driftDone_[size_t(i)] = 1;
+      }
+      return Vec2(du, dv);
+    };
     for (int f = 0; f < mesh->polygonCount; ++f) {
       MeshPolygon& p = mesh->polygons[f];
       const MeshPolygon& b = base->polygons[f];
       if (b.vertexCount != p.vertexCount) continue;
       for (int j = 0; j < p.vertexCount; ++j) {
-        const Vec3& v = p.vertices[j]->position;
-        const float e = (v.y - 0.27f) * 0.06518905f;
-        const float du = (std::sin(0.1f * v.x + 0.02625f * phase) + 1.0f) * 0.1f * e;
-        const float dv = (std::cos(0.1f * v.z + 0.025519f * phase) + 1.0f) * 0.1f * e;
-        p.uv0[j] = Vec2(b.uv0[j].x + du, b.uv0[j].y + dv);
+        const Vec2 d = drift(p.vertices[j]);
+        p.uv0[j] = Vec2(b.uv0[j].x + d.x, b.uv0[j].y + d.y);
       }
     }
   }

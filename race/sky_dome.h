@@ -6,6 +6,8 @@
 // picture, whose coordinates drift with the phase, and its second map the
 // cloud picture, added on top with the coordinates the model gave.
 #pragma once
+#include <vector>
+
 #include "engine/math3d.h"
 
 class Camera;
@@ -53,4 +55,7 @@ class SkyDome {
   GlowSpriteSet* moonGlow_ = nullptr;
   Light* darkLight_ = nullptr;
   Material* moonMaterial_ = nullptr;
+  // Each dome vertex's drift in the frame being drawn.
+  std::vector<Vec2> drift_;
+  std::vector<unsigned char> driftDone_;
 };

@@ -11,6 +11,7 @@
 #include "engine/timer.h"
 #include "race/car.h"
 #include "race/race_draw.h"
+#include "race/race_resources.h"
 
 int64_t gLastSmokeUpdateMs = 0;
 
@@ -18,7 +19,7 @@ ParticleSystem::ParticleSystem(int count) : GlowSpriteSet(count) {}
 ParticleSystem::~ParticleSystem() = default;
 
 SmokeParticles::SmokeParticles(const char* path, int count, RenderDevice*) : ParticleSystem(count) {
-  texture = new Texture(path, Argb4444, kTextureDeviceBit | kTextureMipmaps);
+  texture = gRaceTextureFiles.Make(path, Argb4444, kTextureDeviceBit | kTextureMipmaps);
   gLastSmokeUpdateMs = gTimer.ElapsedMs();
   emitterLast = Vec3(0, 0, 0);
   const int n = elementCount;

@@ -2,6 +2,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/math3d.h"
 
@@ -137,3 +139,28 @@ TEST(LookAt, Basis) {
 }
 
 }  // namespace
+
+TEST(Matrix4, ProductSumsEachElementInOrderOntoZero) {
+  // Every element is ((((0 + a0 b0) + a1 b1) + a2 b2) + a3 b3), bit for bit,
+  // signed zeros included.
+  uint32_t state = 12345;
+  auto next = [&state]() {
+    state = state * 1664525u + 1013904223u;
+    return float(int32_t(state >> 8) - (1 << 23)) / float(1 << 20);
+  };
+  for (int round = 0; round < 200; ++round) {
+    Matrix4 a, b;
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) {
+        a.m[i][j] = round % 5 == 0 && j == 1 ? -0.0f : next();
+        b.m[i][j] = round % 7 == 0 && i == 2 ? 0.0f : next();
+      }
+    const Matrix4 r = a.Multiply(b);
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) {
+        float s = 0.0f;
+        for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
+        EXPECT_EQ(std::memcmp(&s, &r.m[i][j], sizeof s), 0) << round << " " << i << " " << j;
+      }
+  }
+}

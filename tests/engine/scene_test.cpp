@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "engine/camera.h"
@@ -90,6 +92,106 @@ TEST(Scene, TargetedNodesAimAtThisFramesPosition) {
     goal.position = Vec3(-10, 0, 0);
     scene.UpdateTransforms();
     ExpectPoint(eye.world.Row(2), -1, 0, 0);
+  }
+}
+
+namespace {
+// The transform update done the long way: every world matrix of the tree
+// made in the first pass and all of them again in the second.
+void ReferenceWorld(SceneNode* n) {
+  Matrix4 m = n->local;
+  if (n->pivot.x != 0 || n->pivot.y != 0 || n->pivot.z != 0)
+    m = Matrix4::Translation(n->pivot.Negated()).Multiply(m).Multiply(Matrix4::Translation(n->pivot));
+  n->world = n->parent ? m.Multiply(Matrix4::Translation(n->position)).Multiply(n->parent->world) : m;
+}
+void ReferenceWalk(SceneNode* first, bool second) {
+  for (SceneNode* n = first; n; n = n->next) {
+    if (second && n->target) n->LookAtNode(n->target);
+    ReferenceWorld(n);
+    if (!second && n->target) n->LookAtNode(n->target);
+    ReferenceWalk(n->firstChild, second);
+  }
+}
+void ReferenceUpdate(Scene* scene) {
+  ReferenceWalk(scene, false);
+  if (scene->target) scene->LookAtNode(scene->target);
+  ReferenceWalk(scene->firstChild, true);
+}
+}  // namespace
+
+TEST(Scene, TheSecondPassGivesWhatRedoingEveryNodeGives) {
+  // Two copies of one tree: aiming nodes with children, aims at nodes below
+  // other aiming nodes and at nodes met later in the walk, pivots, turns.
+  struct Tree {
+    Scene scene;
+    SceneNode n[9];
+    Tree() {
+      // scene: 0 (1 (2, 3), 4 (5 (6))), 7 (8)
+      n[0].Attach(&scene);
+      n[7].Attach(&scene);
+      n[1].Attach(&n[0]);
+      n[4].Attach(&n[0]);
+      n[2].Attach(&n[1]);
+      n[3].Attach(&n[1]);
+      n[5].Attach(&n[4]);
+      n[6].Attach(&n[5]);
+      n[8].Attach(&n[7]);
+      for (int i = 0; i < 9; ++i) {
+        n[i].position = Vec3(float(i) * 1.5f - 4, float(i % 3) - 0.7f, float(i * i) * 0.3f);
+        n[i].local = Matrix4::EulerRotation(0.1f * float(i), -0.2f * float(i), 0.05f * float(i * i));
+        if (i % 3 == 1) n[i].pivot = Vec3(0.5f, -1, 2);
+      }
+      n[1].SetTarget(&n[6]);  // aims at a node further on
+      n[5].SetTarget(&n[2]);  // below another aiming node
+      n[8].SetTarget(&n[1]);  // at an aiming node
+      n[4].SetTarget(&n[3]);
+    }
+  };
+  Tree fast, slow;
+  for (int frame = 0; frame < 4; ++frame) {
+    for (Tree* t : {&fast, &slow}) {
+      t->n[6].position.x += 2.5f;
+      t->n[0].local = Matrix4::EulerRotation(0.3f * float(frame), 0, 0.2f);
+    }
+    fast.scene.UpdateTransforms();
+    ReferenceUpdate(&slow.scene);
+    for (int i = 0; i < 9; ++i) {
+      EXPECT_EQ(std::memcmp(&fast.n[i].world, &slow.n[i].world, sizeof(Matrix4)), 0) << frame << " " << i;
+      EXPECT_EQ(std::memcmp(&fast.n[i].local, &slow.n[i].local, sizeof(Matrix4)), 0) << frame << " " << i;
+    }
+  }
+}
+
+TEST(Scene, WorldMatricesOfOddNumbersAreTheFullProducts) {
+  // Signed zeros, tiny and huge numbers, infinities and NaN in the local
+  // matrices and positions: the world matrices are still bit for bit those
+  // of the full products.
+  const float inf = std::numeric_limits<float>::infinity();
+  const float odd[] = {-0.0f, 0.0f, 1.0f, -1.0f, 1e-42f, -3e38f, 3e38f, 0.5f, inf, -inf, std::nanf("")};
+  const int n = int(sizeof odd / sizeof odd[0]);
+  for (int round = 0; round < 60; ++round) {
+    Scene fast, slow;
+    SceneNode a[2], b[2];
+    SceneNode* parents[2] = {&a[0], &b[0]};
+    SceneNode* children[2] = {&a[1], &b[1]};
+    Scene* scenes[2] = {&fast, &slow};
+    for (int t = 0; t < 2; ++t) {
+      parents[t]->Attach(scenes[t]);
+      children[t]->Attach(parents[t]);
+      for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+          const int k = (round * 7 + i * 5 + j * 3) % n;
+          // Mostly ordinary numbers, a few odd ones.
+          children[t]->local.m[i][j] = (round + i + j) % 4 == 0 ? odd[k] : float(i - j) * 0.25f + 0.1f * float(round);
+          parents[t]->local.m[i][j] = i == j ? 1.0f : (round % 3 == 0 ? odd[(k + 1) % n] : 0.0f);
+        }
+      children[t]->position = Vec3(odd[round % n], 2.0f, odd[(round + 3) % n]);
+      parents[t]->position = Vec3(1.0f, odd[(round + 5) % n], -4.0f);
+    }
+    fast.UpdateTransforms();
+    ReferenceUpdate(&slow);
+    EXPECT_EQ(std::memcmp(&a[0].world, &b[0].world, sizeof(Matrix4)), 0) << round;
+    EXPECT_EQ(std::memcmp(&a[1].world, &b[1].world, sizeof(Matrix4)), 0) << round;
   }
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "engine/render_device.h"
+#include "media/data_path.h"
+#include "media/helper_window.h"
 #include "tools/mkdata/image_writers.h"
 
 namespace {
@@ -336,4 +338,56 @@ TEST(TextureDeathTest, AMissingFileEndsTheProgram) {
         list.LoadAsMipmapped(missing.c_str());
       },
       testing::ExitedWithCode(1), "VXEN: File \"" + missing + "\" not found\\.");
+}
+
+namespace {
+void ExpectSameTexture(const Texture& a, const Texture& b, const char* what) {
+  EXPECT_EQ(a.error, b.error) << what;
+  EXPECT_EQ(a.valid, b.valid) << what;
+  EXPECT_EQ(a.width, b.width) << what;
+  EXPECT_EQ(a.height, b.height) << what;
+  EXPECT_EQ(a.pixelCount, b.pixelCount) << what;
+  EXPECT_EQ(a.bytesPerPixel, b.bytesPerPixel) << what;
+  EXPECT_EQ(a.bytesPerRow, b.bytesPerRow) << what;
+  EXPECT_EQ(a.format, b.format) << what;
+  EXPECT_EQ(a.mipLevels, b.mipLevels) << what;
+  EXPECT_EQ(a.flags, b.flags) << what;
+  EXPECT_EQ(a.reserved, 0) << what;
+  EXPECT_EQ(b.reserved, 0) << what;
+  EXPECT_STREQ(a.name.Get(), b.name.Get()) << what;
+  ASSERT_EQ(a.pixels != nullptr, b.pixels != nullptr) << what;
+  ASSERT_EQ(a.palette != nullptr, b.palette != nullptr) << what;
+  if (a.pixels)
+    EXPECT_EQ(std::memcmp(a.pixels, b.pixels, size_t(a.pixelCount) * size_t(a.bytesPerPixel)), 0) << what;
+  if (a.palette) EXPECT_EQ(std::memcmp(a.palette, b.palette, 768), 0) << what;
+}
+}  // namespace
+
+TEST(TextureFileCache, CopiesAreWhatTheFileMakes) {
+  // Pictures of the demo data as the race makes them: a palette picture, a
+  // mip-mapped one, a dithered one, and the same file in two formats.
+  SetDataFolder(KR_BIN_DIR);
+  struct Case {
+    const char* path;
+    int format, flags, dither;
+  };
+  const Case cases[] = {{"vk.dat/sky/sky2.jpg", Indexed8, kTextureDeviceBit, 0},
+                        {"vk.dat/flare/01.tga", Rgb565, kTextureDeviceBit | kTextureMipmaps, 0},
+                        {"vk.dat/overlay/speedoBR.tga", Argb4444, kTextureDeviceBit, 1},
+                        {"vk.dat/overlay/speedoBR.tga", Argb4444, kTextureDeviceBit, 0},
+                        {"vk.dat/flare/01.tga", Argb4444, kTextureDeviceBit, 0}};
+  TextureFileCache cache;
+  for (int round = 0; round < 2; ++round)
+    for (const Case& c : cases) {
+      SetDitherFlag(c.dither);
+      Texture fresh(c.path, c.format, c.flags);
+      Texture* made = cache.Make(c.path, c.format, c.flags);
+      SetDitherFlag(0);
+      ExpectSameTexture(fresh, *made, c.path);
+      delete made;
+    }
+  EXPECT_EQ(cache.Count(), 5);  // one a file, format, flags and dither, kept from the first round
+  cache.Clear();
+  EXPECT_EQ(cache.Count(), 0);
+  SetDataFolder(std::string());
 }

@@ -226,6 +226,42 @@ TEST(RecordingDevice, ProjectsLikeThePlugin) {
   EXPECT_FLOAT_EQ(out.z, 100);
 }
 
+TEST(RecordingDevice, WithoutTheLogTheStateStillFollows) {
+  RecordingDevice logged, quiet;
+  quiet.logCalls = false;
+  Matrix4 camera = Matrix4::TranslationXyz(0, 0, -100);
+  Matrix4 placed = Matrix4::TranslationXyz(30, -10, 20);
+  Vec3 p(1, 2, 3);
+  Vec3 out[2][3];
+  RecordingDevice* devices[2] = {&logged, &quiet};
+  for (int d = 0; d < 2; ++d) {
+    RecordingDevice& device = *devices[d];
+    device.SetDisplayMode(640, 480);
+    device.SetPerspective(1.0f, 1.0f, 1.0f, 1000.0f);
+    device.SetState(2, 0);
+    device.ProjectPoint(&out[d][0], &p);
+    device.SetViewMatrix(&camera);
+    device.ProjectPoint(&out[d][1], &p);
+    device.SetWorldMatrix(&placed);
+    device.ProjectPoint(&out[d][2], &p);
+    RenderVertex v[3] = {};
+    device.BeginPrimitive(3);
+    for (int i = 0; i < 100; ++i) device.AddVertex(&v[0]);
+    device.DrawPolygon(v, 3);
+  }
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(out[0][i].x, out[1][i].x) << i;
+    EXPECT_EQ(out[0][i].y, out[1][i].y) << i;
+    EXPECT_EQ(out[0][i].z, out[1][i].z) << i;
+  }
+  EXPECT_NE(out[1][0].z, out[1][1].z);  // the view moved the point
+  EXPECT_NE(out[1][1].x, out[1][2].x);  // ... and so did the world matrix
+  EXPECT_EQ(quiet.renderState, logged.renderState);
+  EXPECT_EQ(quiet.viewport.width, 640);
+  EXPECT_TRUE(quiet.calls.empty());
+  EXPECT_FALSE(logged.calls.empty());
+}
+
 TEST(RecordingDevice, GrabGivesAFrameOfTheBackground) {
   RecordingDevice device;
   float red[3] = {1, 0, 0};

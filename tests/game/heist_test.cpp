@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/texture.h"
 #include "race/career.h"
 #include "race/payout.h"
+#include "race/race_resources.h"
 #include "tests/media/archive_fixture.h"
 #include "tests/support/heist_run.h"
 
@@ -146,6 +148,58 @@ TEST(Heist, TheSameOptionsGiveTheSameLineAndSaveFile) {
   std::vector<uint8_t> sa = ReadFile(a.File("racing.inf")), sb = ReadFile(b.File("racing.inf"));
   ASSERT_EQ(sa.size(), 2747u);
   EXPECT_TRUE(sa == sb);
+}
+
+TEST(Heist, TheDigestFollowsWhatWasDrawn) {
+  ASSERT_TRUE(PrepareHeists());
+  auto play = [](float seed, bool digest) {
+    HeistOptions o;
+    o.city = 2;
+    o.seed = seed;
+    o.limitSeconds = 15;
+    o.digest = digest;
+    std::string error;
+    HeistSummary s = RunHeist(o, {}, &error);
+    EXPECT_EQ(error, "");
+    return s;
+  };
+  HeistSummary plain = play(5, false), first = play(5, true), again = play(5, true), other = play(6, true);
+  EXPECT_EQ(plain.digest, "");
+  EXPECT_EQ(FormatHeistJson(plain).find("digest"), std::string::npos);
+  ASSERT_EQ(first.digest.size(), 16u);
+  EXPECT_EQ(first.digest, again.digest);
+  EXPECT_NE(first.digest, other.digest);
+  EXPECT_NE(FormatHeistJson(first).find("\"digest\": \"" + first.digest + "\"}"), std::string::npos);
+  first.digest.clear();
+  EXPECT_EQ(WithoutWallClock(first), WithoutWallClock(plain));  // watching changes nothing
+}
+
+TEST(Heist, AHeistPlaysTheSameAfterOthersInTheSameProcess) {
+  // What the set-up keeps from one heist for the next must not show.
+  ASSERT_TRUE(PrepareHeists());
+  auto play = [](int city, float seed) {
+    HeistOptions o;
+    o.city = city;
+    o.car = 3;
+    o.seed = seed;
+    o.limitSeconds = 25;
+    o.digest = true;
+    std::string error;
+    HeistSummary s = RunHeist(o, {}, &error);
+    EXPECT_EQ(error, "");
+    s.wallSeconds = 0;
+    return s;
+  };
+  // The first heist of a process leaves the shared lists as every later one
+  // finds them: two heists first, then one made from the files and one from
+  // the kept pictures.
+  play(6, 9);
+  play(1, 3);
+  gRaceTextureFiles.Clear();
+  const HeistSummary made = play(1, 3);
+  EXPECT_GT(gRaceTextureFiles.Count(), 0);
+  const HeistSummary kept = play(1, 3);
+  EXPECT_EQ(FormatHeistJson(made), FormatHeistJson(kept));
 }
 
 TEST(Heist, ASecondHeistGoesOnFromTheSavedCareer) {

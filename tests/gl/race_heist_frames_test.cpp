@@ -33,6 +33,12 @@ TEST(HeistFrameOptions, FramesEveryAndCamera) {
   EXPECT_FALSE(Parse({"--camera", "12"}, &o, &error));
   EXPECT_FALSE(Parse({"--every", "0"}, &o, &error));
   EXPECT_FALSE(Parse({"--frames"}, &o, &error));
+  // --digest takes no value: the option after it is read as usual.
+  HeistOptions g;
+  ASSERT_TRUE(Parse({"--digest", "--city", "4"}, &g, &error)) << error;
+  EXPECT_TRUE(g.digest);
+  EXPECT_EQ(g.city, 4);
+  EXPECT_FALSE(d.digest);
 }
 
 TEST(HeistFrames, AShortHeistLeavesItsFramesOfTheNightRoad) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "engine/camera.h"
@@ -123,6 +124,38 @@ TEST_F(SkyDomeTest, TheCloudsDriftHighOnTheDomeAndTheDomeTurnsWithTheView) {
   ASSERT_GE(device.calls.size(), 2u);
   EXPECT_EQ(device.calls[device.calls.size() - 2].op, "SetFramePhase");
   EXPECT_EQ(device.calls.back().args, (std::vector<float>{8, 1}));
+}
+
+TEST_F(SkyDomeTest, EveryCornerDriftsByTheFormulaToTheBit) {
+  SkyDome sky;
+  sky.Load("vk.dat/sky/sky2.jpg", "vk.dat/sky/nightmc.jpg", nullptr, Vec3(0, 0, 1));
+  ASSERT_NE(sky.model, nullptr);
+  MeshData* mesh = sky.DomeMesh()->mesh;
+  ASSERT_GT(mesh->polygonCount, 2);
+  ASSERT_GT(mesh->vertexCount, 1);
+  // Moved vertices drift from where they are; a corner pointed at another
+  // vertex after the load follows it.
+  mesh->vertices[0].position.x += 3.5f;
+  mesh->polygons[2].vertices[0] = &mesh->vertices[mesh->vertexCount - 1];
+  Camera view;
+  RecordingDevice device;
+  device.logCalls = false;
+  for (float phase : {0.0f, 77.25f, 1234.5f}) {
+    ASSERT_EQ(sky.Draw(&device, &view, phase, 0), 1);
+    for (int f = 0; f < mesh->polygonCount; ++f) {
+      const MeshPolygon& p = mesh->polygons[f];
+      const MeshPolygon& b = sky.base->polygons[f];
+      for (int j = 0; j < p.vertexCount; ++j) {
+        const Vec3& v = p.vertices[j]->position;
+        const float e = (v.y - 0.27f) * 0.06518905f;
+        const float du = (std::sin(0.1f * v.x + 0.02625f * phase) + 1.0f) * 0.1f * e;
+        const float dv = (std::cos(0.1f * v.z + 0.025519f * phase) + 1.0f) * 0.1f * e;
+        const float u = b.uv0[j].x + du, w = b.uv0[j].y + dv;
+        ASSERT_EQ(std::memcmp(&p.uv0[j].x, &u, 4), 0) << phase << " " << f << " " << j;
+        ASSERT_EQ(std::memcmp(&p.uv0[j].y, &w, 4), 0) << phase << " " << f << " " << j;
+      }
+    }
+  }
 }
 
 TEST(SkyDomeMissing, ADomeThatDoesNotLoadStaysEmpty) {

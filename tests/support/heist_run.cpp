@@ -1,10 +1,12 @@
 #include "tests/support/heist_run.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 
+#include "engine/mesh.h"
 #include "engine/render_device.h"
 #include "engine/texture.h"
 #include "engine/timer.h"
@@ -127,6 +129,58 @@ void PostScripted(const ScriptEvent& e) {
   }
 }
 
+// FNV-1a, 64 bits.
+struct Digest {
+  uint64_t h = 14695981039346656037ull;
+  void Add(const void* data, size_t n) {
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  }
+  template <typename T>
+  void AddValue(const T& v) {
+    Add(&v, sizeof v);
+  }
+};
+
+// Folds the logged calls into the digest: names and numbers, vertices,
+// matrices, materials and fog, but no addresses (they differ run to run).
+void AddCalls(Digest& d, const std::vector<DeviceCall>& calls) {
+  for (const DeviceCall& c : calls) {
+    d.Add(c.op.data(), c.op.size() + 1);
+    d.AddValue(c.args.size());
+    if (!c.args.empty()) d.Add(c.args.data(), c.args.size() * sizeof(float));
+    d.AddValue(c.vertices.size());
+    if (!c.vertices.empty()) d.Add(c.vertices.data(), c.vertices.size() * sizeof(RenderVertex));
+    if (c.op == "SetWorldMatrix" || c.op == "SetViewMatrix") d.AddValue(c.matrix);
+    if (c.op == "SetMaterial" || c.op == "DrawSprite") {
+      const RecordedMaterial& m = c.material;
+      const int ints[] = {m.shadeMode, m.transparency, m.srcBlend, m.dstBlend, m.flags, m.reserved};
+      const float floats[] = {m.r, m.g, m.b, m.opacity, m.extra[0], m.extra[1], m.extra[2]};
+      d.AddValue(ints);
+      d.AddValue(floats);
+      d.AddValue(uint8_t(m.texture != nullptr));
+      d.AddValue(uint8_t(m.texture2 != nullptr));
+    }
+    if (c.op == "SetFog") d.AddValue(c.fog);
+    if (c.op == "ProjectPoint") d.AddValue(c.result);
+  }
+}
+
+// The recording device, also folding the shape of every mesh it is asked to
+// draw into a digest (the mesh may be gone by the end of the frame).
+class DigestingDevice : public RecordingDevice {
+ public:
+  Digest* digest = nullptr;
+  void DrawMesh(const MeshData* mesh) override {
+    RecordingDevice::DrawMesh(mesh);
+    if (!digest || !mesh) return;
+    for (int i = 0; i < mesh->vertexCount; ++i) {
+      digest->AddValue(mesh->vertices[i].position);
+      digest->AddValue(mesh->vertices[i].normal);
+    }
+  }
+};
+
 }  // namespace
 
 bool PrepareHeists() {
@@ -166,13 +220,16 @@ HeistSummary RunHeist(const HeistOptions& options, const std::vector<ScriptEvent
     return summary;
   }
 
-  std::unique_ptr<RecordingDevice> recorder;
+  Digest digest;
+  std::unique_ptr<DigestingDevice> recorder;
   RenderDevice* inner = nullptr;
   if (options.glDevice) {
     inner = OpenPluginDevice();
   } else {
-    recorder = std::make_unique<RecordingDevice>();
+    recorder = std::make_unique<DigestingDevice>();
     recorder->logProjectPoint = false;
+    recorder->logCalls = options.digest;  // the log is only read for the digest
+    if (options.digest) recorder->digest = &digest;
     inner = recorder.get();
     inner->SetDisplayMode(640, 480);
   }
@@ -237,7 +294,10 @@ HeistSummary RunHeist(const HeistOptions& options, const std::vector<ScriptEvent
       options.frameSeconds->push_back(std::chrono::duration<double>(t - lastPresent).count());
       lastPresent = t;
     }
-    if (recorder) recorder->ClearLog();
+    if (recorder) {
+      if (options.digest) AddCalls(digest, recorder->calls);
+      recorder->ClearLog();
+    }
     clock.AdvanceMs(uint64_t(options.frameMs));
     virtualMs += options.frameMs;
     presser.Frame();
@@ -259,6 +319,12 @@ HeistSummary RunHeist(const HeistOptions& options, const std::vector<ScriptEvent
   int screen = race.Run(&device, &techno, &small, &keyboard);
   race.Leave(&device);
   FlushAppMessages();
+  if (recorder && options.digest) {
+    AddCalls(digest, recorder->calls);
+    char hex[20];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest.h));
+    summary.digest = hex;
+  }
 
   const RaceSummary& r = race.summary;
   summary.screen = screen;

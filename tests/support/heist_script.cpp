@@ -83,6 +83,9 @@ bool ParseHeistOptions(int argc, const char* const* argv, HeistOptions* o, std::
     } else if (opt == "--camera") {
       if (!ParseInt(value, 0, 11, &n)) return fail("a camera mode 0..11");
       o->cameraMode = int(n);
+    } else if (opt == "--digest") {
+      o->digest = true;
+      continue;
     } else if (opt == "--limit-s") {
       if (!ParseNumber(value, 0.001, 1.0e6, &d)) return fail("seconds");
       o->limitSeconds = d;
@@ -158,5 +161,10 @@ std::string FormatHeistJson(const HeistSummary& s) {
                 "\"virtual_s\": %.3f, \"wall_s\": %.3f}",
                 s.screen, s.state, s.ending.c_str(), s.cashBefore, s.cashAfter, s.damage, s.raceSeconds, s.steps,
                 s.frames, s.distance, s.virtualSeconds, s.wallSeconds);
-  return text;
+  std::string line = text;
+  if (!s.digest.empty()) {
+    line.pop_back();
+    line += ", \"digest\": \"" + s.digest + "\"}";
+  }
+  return line;
 }

@@ -5,7 +5,8 @@
 // record|gl, --save DIR (the career's folder), --limit-s S (virtual seconds
 // before the runner gives up, 600), --frames DIR --every N (every Nth drawn
 // frame saved in DIR as frame_NNNNNN.png, N 30 when not given), --camera MODE
-// (the player's camera mode 0..11 for the whole race).
+// (the player's camera mode 0..11 for the whole race), --digest (a digest of
+// everything drawn through the recording device in the summary).
 //
 // A keys file holds one event a line, at a time in virtual milliseconds
 // from the start of the race; blank lines and lines starting with '#' are
@@ -35,6 +36,9 @@ struct HeistOptions {
   std::string framesDir;  // empty: no frames saved
   int every = 30;
   int cameraMode = -1;    // -1: the game's own
+  // When set, the summary carries a digest of every call the recording
+  // device received (and of every mesh it was asked to draw).
+  bool digest = false;
   // When given, the wall-clock seconds of every drawn frame (benchmarks).
   std::vector<double>* frameSeconds = nullptr;
 };
@@ -68,6 +72,7 @@ struct HeistSummary {
   double distance = 0;
   double virtualSeconds = 0;
   double wallSeconds = 0;
+  std::string digest;      // hexadecimal; empty unless asked for
 };
 // One JSON line, no newline; the same summary gives the same text.
 std::string FormatHeistJson(const HeistSummary& summary);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "drivers/gl/gl_math.h"
 #include "engine/material.h"
@@ -85,6 +86,11 @@ RecordingDevice::RecordingDevice() {
 RecordingDevice::~RecordingDevice() { delete grabbed_; }
 
 DeviceCall& RecordingDevice::Log(const char* op, std::initializer_list<float> args) {
+  if (!logCalls) {
+    // Kept for the caller to fill in; its buffers are reused call after call.
+    scratch_.vertices.clear();
+    return scratch_;
+  }
   calls.emplace_back();
   calls.back().op = op;
   calls.back().args.assign(args.begin(), args.end());
@@ -196,7 +202,16 @@ void RecordingDevice::ProjectPoint(Vec3* out, const Vec3* in) {
     if (logProjectPoint) Log("ProjectPoint");
     return;
   }
-  gldev::Vec4f v = gldev::Transform(*in, gldev::Mul(world, view));
+  // Culling projects many points through one world matrix: the product is
+  // made again only when either matrix has changed.
+  if (!worldViewKnown_ || std::memcmp(&world, &worldViewOf_[0], sizeof world) != 0 ||
+      std::memcmp(&view, &worldViewOf_[1], sizeof view) != 0) {
+    worldView_ = gldev::Mul(world, view);
+    worldViewOf_[0] = world;
+    worldViewOf_[1] = view;
+    worldViewKnown_ = true;
+  }
+  gldev::Vec4f v = gldev::Transform(*in, worldView_);
   *out = gldev::ProjectToViewport(v, {perspective, scale, aspect, left, top, right, bottom}, viewport.x, viewport.y,
                                   viewport.width, viewport.height);
   if (logProjectPoint) {

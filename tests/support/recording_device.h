@@ -92,6 +92,9 @@ class RecordingDevice : public RenderDevice {
   std::vector<DeviceCall> calls;
   // When false, ProjectPoint is not logged (culling makes many of them).
   bool logProjectPoint = true;
+  // When false, nothing is logged (a whole heist nobody looks back at); the
+  // device state still follows every call.
+  bool logCalls = true;
 
   // One line per call: the name and the numbers ("SetState 2 0").
   std::string Text() const;
@@ -115,4 +118,8 @@ class RecordingDevice : public RenderDevice {
  private:
   DeviceCall& Log(const char* op, std::initializer_list<float> args = {});
   Image* grabbed_ = nullptr;
+  DeviceCall scratch_;  // what an unlogged call writes into
+  // world x view as last computed for ProjectPoint, and the two it came from.
+  Matrix4 worldView_, worldViewOf_[2];
+  bool worldViewKnown_ = false;
 };

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: heist [--city N] [--car N] [--paint N] [--seed R] [--drive autopilot | --keys FILE]\n"
                  "             [--frame-ms MS] [--device record|gl] [--save DIR] [--limit-s S]\n"
-                 "             [--frames DIR [--every N]] [--camera MODE]\n");
+                 "             [--frames DIR [--every N]] [--camera MODE] [--digest]\n");
     return 2;
   }
   std::vector<ScriptEvent> script;
