@@ -51,6 +51,5 @@ class SkyDome {
 
  private:
   GlowSpriteSet* moonGlow_ = nullptr;
-  Light* darkLight_ = nullptr;
   Material* moonMaterial_ = nullptr;
 };

@@ -413,6 +413,41 @@ TEST_F(GlDevice, OpacityScalesAlpha) {
   EXPECT_RGB_NEAR(At(frame, 50, 50), 64, 64, 64, 2);
 }
 
+TEST_F(GlDevice, UntexturedScreenGeometryTakesAlphaTimesOpacityOnce) {
+  // White over black with a source-alpha blend: the picture is 255 x vertex
+  // alpha x opacity, whichever way the screen geometry comes.
+  struct Case {
+    float alpha, opacity;
+    int expected;
+  };
+  const Case cases[] = {{0.5f, 1.0f, 128}, {1.0f, 0.5f, 128}, {0.5f, 0.5f, 64}, {0.25f, 1.0f, 64}};
+  for (const Case& c : cases) {
+    for (int path = 0; path < 2; ++path) {
+      SCOPED_TRACE(testing::Message() << "alpha " << c.alpha << " opacity " << c.opacity
+                                      << (path ? " primitive quads" : " polygon"));
+      Begin(0, 0, 0);
+      Material m;
+      m.SetBlend(4, 5);
+      m.opacity = c.opacity;
+      device->SetMaterial(&m);
+      if (path == 0) {
+        ScreenQuad(10, 10, 100, 100, 1, 1, 1, c.alpha);
+      } else {
+        device->SetState(kStateTransform, 0);
+        device->BeginPrimitive(kPrimQuads);
+        const RenderVertex q[4] = {Vertex(10, 10, 1, 1, 1, 1, c.alpha), Vertex(100, 10, 1, 1, 1, 1, c.alpha),
+                                   Vertex(100, 100, 1, 1, 1, 1, c.alpha), Vertex(10, 100, 1, 1, 1, 1, c.alpha)};
+        for (const RenderVertex& v : q) device->AddVertex(&v);
+        device->AddVertex(nullptr);
+        device->SetState(kStateTransform, 1);
+      }
+      Image* frame = Grab();
+      ASSERT_NE(frame, nullptr);
+      EXPECT_RGB_NEAR(At(frame, 50, 50), c.expected, c.expected, c.expected, 2);
+    }
+  }
+}
+
 TEST_F(GlDevice, DepthTestFollowsStateBit8AndTransparency2WritesNoDepth) {
   // Near red first, then far green over the same place.
   auto quad3d = [&](float z, float r, float g, float b, float x) {
@@ -867,6 +902,30 @@ TEST_F(GlDevice, OpenPrimitiveIsDrawnBeforeTheMatricesChange) {
   ASSERT_NE(frame, nullptr);
   EXPECT_RGB_NEAR(At(frame, 320, 240), 255, 0, 0, 0);
   EXPECT_RGB_NEAR(At(frame, 440, 240), 0, 0, 0, 0);
+}
+
+TEST_F(GlMesh, LitMeshWithoutLightsTakesTheAmbient) {
+  // Every lit program, built for no light at all: smooth, flat and with a
+  // specular colour.
+  for (int variant = 0; variant < 3; ++variant) {
+    SCOPED_TRACE(variant == 0 ? "smooth" : variant == 1 ? "flat" : "specular");
+    Begin(0, 0, 0);
+    device->SetViewMatrix(&camera);
+    device->SetPerspective(1.0f, 1.0f, 1.0f, 100.0f);
+    Material m;
+    m.r = 1.0f;
+    m.g = 0.5f;
+    m.b = 0.25f;
+    if (variant == 1) m.SetShadeMode(1);
+    if (variant == 2) m.extra[0] = m.extra[1] = m.extra[2] = 1.0f;
+    auto mesh = Square(&m);
+    device->ambient[0] = device->ambient[1] = device->ambient[2] = 0.4f;
+    device->ClearLights();
+    device->DrawMesh(mesh.get());
+    Image* frame = Grab();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_RGB_NEAR(At(frame, 320, 240), 102, 51, 26, 2);
+  }
 }
 
 TEST_F(GlMesh, LightsAreCappedAtEight) {
