@@ -202,6 +202,9 @@ class GlRenderDevice : public RenderDevice {
   void FlushQueue();
   void DrawQueued(const QueuedDraw& q);
   static void MeshChanging(void* device);
+  // Of the lights set, those that can light some part of the mesh where the
+  // world matrix puts it.
+  ShaderLights LightsReaching(const MeshBuffers& buffers) const;
   void BindTexture(int unit, GLuint id);
   StreamVertex FromRender(const RenderVertex& v, bool screen, bool lineOffset) const;
 

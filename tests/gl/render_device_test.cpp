@@ -928,6 +928,51 @@ TEST_F(GlMesh, LitMeshWithoutLightsTakesTheAmbient) {
   }
 }
 
+TEST_F(GlMesh, LightsReachingOnlyACornerOfAStretchedMeshStillLightIt) {
+  // Each draw is lit by the lights that reach its mesh: the square, three
+  // times its size under the world matrix, has its top right corner within
+  // range of a red light that could not reach the square at its own size.
+  // A green light beyond reach and a black one change nothing.
+  Material m;
+  m.r = m.g = m.b = 1.0f;
+  auto mesh = Square(&m);
+  PointLight red, green;
+  red.world = Translation(9, 9, -1);
+  red.SetInnerRange(0);
+  red.SetRange(7);
+  red.r = 4;
+  red.g = red.b = 0;
+  green.world = Translation(40, 0, -1);
+  green.SetInnerRange(0);
+  green.SetRange(10);
+  green.r = green.b = 0;
+  green.g = 4;
+  DirectionalLight black;
+  black.world = Identity();
+  black.r = black.g = black.b = 0;
+  device->ambient[0] = device->ambient[1] = device->ambient[2] = 0;
+  device->ClearLights();
+  device->AddLight(&green);
+  device->AddLight(&black);
+  device->AddLight(&red);
+  Matrix4 stretched = Identity();
+  stretched.m[0][0] = stretched.m[1][1] = stretched.m[2][2] = 3;
+  device->SetWorldMatrix(&stretched);
+  device->DrawMesh(mesh.get());
+  Image* frame = Grab();
+  ASSERT_NE(frame, nullptr);
+  // Near the corner (6, 6): the red light's share there (its range fade x
+  // cosine), nearly all of it.
+  const float d = std::sqrt(9.0f + 9.0f + 1.0f);
+  const float corner = 4.0f * (7 - d) / 7 * (1 / d);
+  const Rgb near = At(frame, ScreenX(5.5f), 240 - int(5.5f / 10 * 240));
+  EXPECT_NEAR(near.r, 255 * corner * 0.92f, 6);
+  EXPECT_EQ(near.g, 0);
+  EXPECT_EQ(near.b, 0);
+  // The far corner is dark.
+  EXPECT_RGB_NEAR(At(frame, ScreenX(-5.5f), 240 + int(5.5f / 10 * 240)), 0, 0, 0, 0);
+}
+
 TEST_F(GlMesh, LightsAreCappedAtEight) {
   constexpr int kDeviceLights = 8;
   Material m;
