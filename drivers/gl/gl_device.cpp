@@ -274,7 +274,8 @@ void GlRenderDevice::SetFramePhase(int phase) {
       if (frame_ % 64 == 0) meshes_.DropUnused(frame_, kMeshAge, &bindings_);
       break;
     case 1:
-      glFlush();
+      // What was held back is drawn (above); GL keeps the order, so the
+      // renderer is left to take the frame's draws as one.
       break;
     case 2:
       Present();
