@@ -94,13 +94,7 @@ void SkyDome::Load(const char* skyPath, const char* cloudPath, const char* moonP
   base = new MeshData;
   base->CopyFrom(*mesh);
 
-  // The dome is lit by the scene's ambient alone; a black light keeps it
-  // lit that way on a plug-in that cannot draw a lit mesh without lights.
-  darkLight_ = new DirectionalLight;
-  darkLight_->r = darkLight_->g = darkLight_->b = 0;
-  darkLight_->SetIntensity(0);
-  darkLight_->Attach(root);
-
+  // The dome has no light of its own: the scene's ambient alone lights it.
   camera = new Camera;
   camera->Attach(root);
   camera->SetNear(0.0001f);
@@ -166,8 +160,6 @@ void SkyDome::Release(RenderDevice* device) {
   for (Texture* t : {sky, cloud, moon}) ReleaseFromDevice(device, t);
   delete camera;
   camera = nullptr;
-  delete darkLight_;
-  darkLight_ = nullptr;
   delete moonGlow_;
   moonGlow_ = nullptr;
   delete moonMaterial_;

@@ -53,7 +53,6 @@ class SkyDome {
 
  private:
   GlowSpriteSet* moonGlow_ = nullptr;
-  Light* darkLight_ = nullptr;
   Material* moonMaterial_ = nullptr;
   // Each dome vertex's drift in the frame being drawn.
   std::vector<Vec2> drift_;

@@ -62,5 +62,8 @@ bool GlApi::Load(const char** missing) {
   get(RenderbufferStorage, "glRenderbufferStorage");
   get(DeleteRenderbuffers, "glDeleteRenderbuffers");
   get(BlitFramebuffer, "glBlitFramebuffer");
+  get(FenceSync, "glFenceSync");
+  get(ClientWaitSync, "glClientWaitSync");
+  get(DeleteSync, "glDeleteSync");
   return ok;
 }

@@ -229,6 +229,7 @@ void GlRenderDevice::DestroyGl() {
   queueLights_.clear();
   if (context_) {
     SDL_GL_MakeCurrent(window_, context_);
+    if (presented_) gGl.DeleteSync(presented_);
     textures_.ReleaseAll();
     meshes_.Clear(true, &bindings_);
     stream_.Destroy(true, &bindings_);
@@ -246,6 +247,7 @@ void GlRenderDevice::DestroyGl() {
   textures_.SetContextAlive(false);
   ForgetGlState();
   fbo_ = colorRb_ = depthRb_ = 0;
+  presented_ = nullptr;
   context_ = nullptr;
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
@@ -274,7 +276,8 @@ void GlRenderDevice::SetFramePhase(int phase) {
       if (frame_ % 64 == 0) meshes_.DropUnused(frame_, kMeshAge, &bindings_);
       break;
     case 1:
-      glFlush();
+      // What was held back is drawn (above); GL keeps the order, so the
+      // renderer is left to take the frame's draws as one.
       break;
     case 2:
       Present();
@@ -305,6 +308,11 @@ void GlRenderDevice::Present() {
   gGl.BlitFramebuffer(0, 0, width_, height_, ox, oy, ox + ow, oy + oh, GL_COLOR_BUFFER_BIT,
                       (ow == width_ && oh == height_) ? GL_NEAREST : GL_LINEAR);
   SDL_GL_SwapWindow(window_);
+  if (presented_) {
+    gGl.ClientWaitSync(presented_, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1000000000));
+    gGl.DeleteSync(presented_);
+  }
+  presented_ = gGl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   gGl.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
   gl_.view = {-1, -1, -1, -1};
 }

@@ -202,6 +202,9 @@ class GlRenderDevice : public RenderDevice {
   void FlushQueue();
   void DrawQueued(const QueuedDraw& q);
   static void MeshChanging(void* device);
+  // Of the lights set, those that can light some part of the mesh where the
+  // world matrix puts it.
+  ShaderLights LightsReaching(const MeshBuffers& buffers) const;
   void BindTexture(int unit, GLuint id);
   StreamVertex FromRender(const RenderVertex& v, bool screen, bool lineOffset) const;
 
@@ -211,6 +214,10 @@ class GlRenderDevice : public RenderDevice {
   SDL_GLContext context_ = nullptr;
   int width_ = 0, height_ = 0;
   GLuint fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
+  // The end of the frame last presented: the next present waits for it, so
+  // the renderer is never more than a frame behind (each frame it holds
+  // costs memory).
+  GLsync presented_ = nullptr;
 
   GlTextureManager textures_;
   ShaderCache shaders_;

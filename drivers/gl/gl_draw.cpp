@@ -3,6 +3,7 @@
 // buffers on the device, the opaque ones through a queue sorted by state
 // (see gl_device.h for the order things land in).
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -338,6 +339,41 @@ void GlRenderDevice::DrawSprite(const Sprite* sprite) {
   Immediate(GL_TRIANGLES, kScreen, m, quad, 6);
 }
 
+ShaderLights GlRenderDevice::LightsReaching(const MeshBuffers& b) const {
+  // The mesh's sphere in the world: its centre moved by the world matrix, its
+  // radius stretched by at most the matrix's own stretch (bounded by the
+  // root of the sum of its squares).
+  const Matrix4& w = world_;
+  float centre[3], stretch2 = 0;
+  for (int k = 0; k < 3; ++k) {
+    centre[k] = b.centre[0] * w.m[0][k] + b.centre[1] * w.m[1][k] + b.centre[2] * w.m[2][k] + w.m[3][k];
+    for (int r = 0; r < 3; ++r) stretch2 += w.m[r][k] * w.m[r][k];
+  }
+  const float radius = b.radius * std::sqrt(stretch2);
+  ShaderLights chosen;
+  for (int i = 0; i < lights_.count; ++i) {
+    const float* vec = lights_.vec + 4 * i;
+    const float* color = lights_.color + 3 * i;
+    const float* range = lights_.range + 2 * i;
+    // A black light adds nothing anywhere.
+    if (color[0] == 0 && color[1] == 0 && color[2] == 0) continue;
+    if (vec[3] != 0) {
+      // A point light has faded to nothing at its range: one whose range
+      // ends short of the whole sphere lights none of it (with a margin for
+      // the rounding of the sums here and in the shader).
+      const float dx = vec[0] - centre[0], dy = vec[1] - centre[1], dz = vec[2] - centre[2];
+      const float nearest = std::sqrt(dx * dx + dy * dy + dz * dz) - radius;
+      const float reach = std::max(range[0], range[1]);
+      if (nearest > reach + 1e-3f * std::max(1.0f, std::fabs(reach))) continue;
+    }
+    const int j = chosen.count++;
+    std::memcpy(chosen.vec + 4 * j, vec, sizeof(float) * 4);
+    std::memcpy(chosen.color + 3 * j, color, sizeof(float) * 3);
+    std::memcpy(chosen.range + 2 * j, range, sizeof(float) * 2);
+  }
+  return chosen;
+}
+
 void GlRenderDevice::MeshChanging(void* self) { static_cast<GlRenderDevice*>(self)->FlushQueue(); }
 
 void GlRenderDevice::DrawMesh(const MeshData* mesh) {
@@ -350,16 +386,19 @@ void GlRenderDevice::DrawMesh(const MeshData* mesh) {
   const Matrix4 worldView = gldev::Mul(world_, view_);
   const Matrix4 mvp = gldev::Mul(worldView, Projection());
   const bool depth = (renderState & kStateDepth) != 0;
+  // Each draw is lit by the lights that reach the mesh: the others would add
+  // nothing but their sums.
+  const ShaderLights lights = LightsReaching(*b);
   if (!depth) {
     // Without the depth test every polygon lands in the mesh's order, after
     // what came before.
     FlushQueue();
     bindings_.BindVao(b->vao);
-    DrawInputs in{&mvp, &worldView, &world_, ambient, &lights_, &viewport};
+    DrawInputs in{&mvp, &worldView, &world_, ambient, &lights, &viewport};
     for (const MeshDraw& d : b->inOrder) {
       const MaterialState state = d.material ? Snapshot(d.material) : material_;
       const DrawKind kind = state.shadeMode == 0 ? kMeshUnlit : kMeshLit;
-      if (!ApplyDrawState(Classify(state, kind, true, false, true, lights_.count), state, kind, in)) continue;
+      if (!ApplyDrawState(Classify(state, kind, true, false, true, lights.count), state, kind, in)) continue;
       glDrawElements(GL_TRIANGLES, GLsizei(d.indexCount), b->indexType,
                      reinterpret_cast<const void*>(uintptr_t(d.firstIndex) * b->indexSize));
     }
@@ -370,13 +409,13 @@ void GlRenderDevice::DrawMesh(const MeshData* mesh) {
   if ((!queueOpaque_.empty() || !queueBlended_.empty()) && std::memcmp(&queueView_, &viewport, sizeof viewport) != 0)
     FlushQueue();
   queueView_ = viewport;
-  if (queueLights_.empty() || std::memcmp(&queueLights_.back(), &lights_, sizeof lights_) != 0)
-    queueLights_.push_back(lights_);
+  if (queueLights_.empty() || std::memcmp(&queueLights_.back(), &lights, sizeof lights) != 0)
+    queueLights_.push_back(lights);
   for (const MeshDraw& d : b->grouped) {
     QueuedDraw q;
     q.material = d.material ? Snapshot(d.material) : material_;
     q.kind = q.material.shadeMode == 0 ? kMeshUnlit : kMeshLit;
-    q.setup = Classify(q.material, q.kind, true, true, true, lights_.count);
+    q.setup = Classify(q.material, q.kind, true, true, true, lights.count);
     q.vao = b->vao;
     q.indexType = b->indexType;
     q.indexSize = b->indexSize;

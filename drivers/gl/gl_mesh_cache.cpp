@@ -1,6 +1,7 @@
 #include "drivers/gl/gl_mesh_cache.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -237,6 +238,23 @@ bool MeshCache::Build(const MeshData* mesh, const MeshMaterialTraits& fallback, 
   }
   b->vertexCount = uint32_t(vertices_.size());
   if (vertices_.empty()) return true;
+  {
+    float lo[3] = {vertices_[0].pos[0], vertices_[0].pos[1], vertices_[0].pos[2]};
+    float hi[3] = {lo[0], lo[1], lo[2]};
+    for (const CornerVertex& c : vertices_)
+      for (int k = 0; k < 3; ++k) {
+        lo[k] = std::min(lo[k], c.pos[k]);
+        hi[k] = std::max(hi[k], c.pos[k]);
+      }
+    for (int k = 0; k < 3; ++k) b->centre[k] = 0.5f * (lo[k] + hi[k]);
+    float r2 = 0;
+    for (const CornerVertex& c : vertices_) {
+      float d2 = 0;
+      for (int k = 0; k < 3; ++k) d2 += (c.pos[k] - b->centre[k]) * (c.pos[k] - b->centre[k]);
+      r2 = std::max(r2, d2);
+    }
+    b->radius = std::sqrt(r2);
+  }
 
   indices_.clear();
   auto place = [&](const std::vector<DrawList>& lists, std::vector<MeshDraw>* draws) {

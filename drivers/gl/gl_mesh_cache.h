@@ -65,6 +65,10 @@ struct MeshBuffers {
   MeshSums sums;
   std::vector<uint32_t> cornerVertex;  // each drawn corner's vertex in the buffer
   uint32_t vertexCount = 0;
+  // The sphere round every corner drawn, in the mesh's own coordinates: the
+  // lights that cannot reach it are left out of its draws.
+  float centre[3] = {0, 0, 0};
+  float radius = 0;
   uint64_t lastFrame = 0;
 };
 

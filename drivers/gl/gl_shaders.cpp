@@ -85,6 +85,7 @@ void main() {
   // As many lights as the program is built for, unrolled (each light's
   // values are then read from fixed places). A point light's vector is its
   // position (w 1), a directional light's the direction towards it (w 0).
+#if LIGHTS > 0
   for (int i = 0; i < LIGHTS; ++i) {
     vec4 lv = uLightVec[i];
     vec3 d = lv.xyz - p * lv.w;
@@ -106,6 +107,7 @@ void main() {
     specularSum += uLightColor[i] * (s * att);
 #endif
   }
+#endif
   vColor = vec4(clamp(uMaterial.rgb * diffuse, 0.0, 1.0), uMaterial.a);
 #if SPECULAR_LIT
   vExtra.rgb = clamp(uSpecular * specularSum, 0.0, 1.0);

@@ -413,6 +413,41 @@ TEST_F(GlDevice, OpacityScalesAlpha) {
   EXPECT_RGB_NEAR(At(frame, 50, 50), 64, 64, 64, 2);
 }
 
+TEST_F(GlDevice, UntexturedScreenGeometryTakesAlphaTimesOpacityOnce) {
+  // White over black with a source-alpha blend: the picture is 255 x vertex
+  // alpha x opacity, whichever way the screen geometry comes.
+  struct Case {
+    float alpha, opacity;
+    int expected;
+  };
+  const Case cases[] = {{0.5f, 1.0f, 128}, {1.0f, 0.5f, 128}, {0.5f, 0.5f, 64}, {0.25f, 1.0f, 64}};
+  for (const Case& c : cases) {
+    for (int path = 0; path < 2; ++path) {
+      SCOPED_TRACE(testing::Message() << "alpha " << c.alpha << " opacity " << c.opacity
+                                      << (path ? " primitive quads" : " polygon"));
+      Begin(0, 0, 0);
+      Material m;
+      m.SetBlend(4, 5);
+      m.opacity = c.opacity;
+      device->SetMaterial(&m);
+      if (path == 0) {
+        ScreenQuad(10, 10, 100, 100, 1, 1, 1, c.alpha);
+      } else {
+        device->SetState(kStateTransform, 0);
+        device->BeginPrimitive(kPrimQuads);
+        const RenderVertex q[4] = {Vertex(10, 10, 1, 1, 1, 1, c.alpha), Vertex(100, 10, 1, 1, 1, 1, c.alpha),
+                                   Vertex(100, 100, 1, 1, 1, 1, c.alpha), Vertex(10, 100, 1, 1, 1, 1, c.alpha)};
+        for (const RenderVertex& v : q) device->AddVertex(&v);
+        device->AddVertex(nullptr);
+        device->SetState(kStateTransform, 1);
+      }
+      Image* frame = Grab();
+      ASSERT_NE(frame, nullptr);
+      EXPECT_RGB_NEAR(At(frame, 50, 50), c.expected, c.expected, c.expected, 2);
+    }
+  }
+}
+
 TEST_F(GlDevice, DepthTestFollowsStateBit8AndTransparency2WritesNoDepth) {
   // Near red first, then far green over the same place.
   auto quad3d = [&](float z, float r, float g, float b, float x) {
@@ -867,6 +902,75 @@ TEST_F(GlDevice, OpenPrimitiveIsDrawnBeforeTheMatricesChange) {
   ASSERT_NE(frame, nullptr);
   EXPECT_RGB_NEAR(At(frame, 320, 240), 255, 0, 0, 0);
   EXPECT_RGB_NEAR(At(frame, 440, 240), 0, 0, 0, 0);
+}
+
+TEST_F(GlMesh, LitMeshWithoutLightsTakesTheAmbient) {
+  // Every lit program, built for no light at all: smooth, flat and with a
+  // specular colour.
+  for (int variant = 0; variant < 3; ++variant) {
+    SCOPED_TRACE(variant == 0 ? "smooth" : variant == 1 ? "flat" : "specular");
+    Begin(0, 0, 0);
+    device->SetViewMatrix(&camera);
+    device->SetPerspective(1.0f, 1.0f, 1.0f, 100.0f);
+    Material m;
+    m.r = 1.0f;
+    m.g = 0.5f;
+    m.b = 0.25f;
+    if (variant == 1) m.SetShadeMode(1);
+    if (variant == 2) m.extra[0] = m.extra[1] = m.extra[2] = 1.0f;
+    auto mesh = Square(&m);
+    device->ambient[0] = device->ambient[1] = device->ambient[2] = 0.4f;
+    device->ClearLights();
+    device->DrawMesh(mesh.get());
+    Image* frame = Grab();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_RGB_NEAR(At(frame, 320, 240), 102, 51, 26, 2);
+  }
+}
+
+TEST_F(GlMesh, LightsReachingOnlyACornerOfAStretchedMeshStillLightIt) {
+  // Each draw is lit by the lights that reach its mesh: the square, three
+  // times its size under the world matrix, has its top right corner within
+  // range of a red light that could not reach the square at its own size.
+  // A green light beyond reach and a black one change nothing.
+  Material m;
+  m.r = m.g = m.b = 1.0f;
+  auto mesh = Square(&m);
+  PointLight red, green;
+  red.world = Translation(9, 9, -1);
+  red.SetInnerRange(0);
+  red.SetRange(7);
+  red.r = 4;
+  red.g = red.b = 0;
+  green.world = Translation(40, 0, -1);
+  green.SetInnerRange(0);
+  green.SetRange(10);
+  green.r = green.b = 0;
+  green.g = 4;
+  DirectionalLight black;
+  black.world = Identity();
+  black.r = black.g = black.b = 0;
+  device->ambient[0] = device->ambient[1] = device->ambient[2] = 0;
+  device->ClearLights();
+  device->AddLight(&green);
+  device->AddLight(&black);
+  device->AddLight(&red);
+  Matrix4 stretched = Identity();
+  stretched.m[0][0] = stretched.m[1][1] = stretched.m[2][2] = 3;
+  device->SetWorldMatrix(&stretched);
+  device->DrawMesh(mesh.get());
+  Image* frame = Grab();
+  ASSERT_NE(frame, nullptr);
+  // Near the corner (6, 6): the red light's share there (its range fade x
+  // cosine), nearly all of it.
+  const float d = std::sqrt(9.0f + 9.0f + 1.0f);
+  const float corner = 4.0f * (7 - d) / 7 * (1 / d);
+  const Rgb near = At(frame, ScreenX(5.5f), 240 - int(5.5f / 10 * 240));
+  EXPECT_NEAR(near.r, 255 * corner * 0.92f, 6);
+  EXPECT_EQ(near.g, 0);
+  EXPECT_EQ(near.b, 0);
+  // The far corner is dark.
+  EXPECT_RGB_NEAR(At(frame, ScreenX(-5.5f), 240 + int(5.5f / 10 * 240)), 0, 0, 0, 0);
 }
 
 TEST_F(GlMesh, LightsAreCappedAtEight) {
