@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -119,6 +120,8 @@ TEST(VideoDriver, NoDeviceFromThePluginMarksTheDriverFailed) {
 }
 
 TEST(VideoDriver, TheGamesPluginLoads) {
+  // Headless, the plug-in takes SDL's offscreen driver only when it is named.
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   VideoDriver driver((std::string(KR_BIN_DIR) + "/d3d.vd").c_str());
   ASSERT_TRUE(driver.IsOpen());
   EXPECT_STREQ(driver.driverName.Get(), "OpenGL");
