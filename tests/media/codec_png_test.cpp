@@ -14,7 +14,7 @@ namespace {
 using fixtures::Bytes;
 using fixtures::PngSpec;
 
-PngSpec Spec(int w, int h, int colorType, int bitDepth, Bytes rows) {
+PngSpec MakePng(int w, int h, int colorType, int bitDepth, Bytes rows) {
   PngSpec s;
   s.width = w;
   s.height = h;
@@ -31,7 +31,7 @@ int Load(Image* img, const PngSpec& desc, void* options = nullptr) {
 }
 
 TEST(PngCodec, TrueColourGivesArgb32) {
-  PngSpec s = Spec(2, 1, PNG_COLOR_TYPE_RGB, 8, {255, 0, 0, 1, 2, 3});
+  PngSpec s = MakePng(2, 1, PNG_COLOR_TYPE_RGB, 8, {255, 0, 0, 1, 2, 3});
   Image img;
   ASSERT_EQ(Load(&img, s), 1);
   EXPECT_EQ(img.format, Argb32);
@@ -41,7 +41,7 @@ TEST(PngCodec, TrueColourGivesArgb32) {
   const uint8_t e[8] = {0, 0, 255, 255, 3, 2, 1, 255};  // blue first, alpha 255
   EXPECT_EQ(0, std::memcmp(img.pixels, e, 8));
 
-  PngSpec a = Spec(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {10, 20, 30, 40});
+  PngSpec a = MakePng(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {10, 20, 30, 40});
   Image alpha;
   ASSERT_EQ(Load(&alpha, a), 1);
   const uint8_t ea[4] = {30, 20, 10, 40};
@@ -49,7 +49,7 @@ TEST(PngCodec, TrueColourGivesArgb32) {
 }
 
 TEST(PngCodec, PaletteWithTransparency) {
-  PngSpec s = Spec(3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2});
+  PngSpec s = MakePng(3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2});
   s.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
   s.trnsAlpha = {0, 128};
   Image img;
@@ -59,7 +59,7 @@ TEST(PngCodec, PaletteWithTransparency) {
   EXPECT_EQ(0, std::memcmp(img.pixels, e, 12));
 
   // A 2-bit palette without transparency.
-  PngSpec p2 = Spec(4, 1, PNG_COLOR_TYPE_PALETTE, 2, {0x1B});  // indices 0, 1, 2, 3
+  PngSpec p2 = MakePng(4, 1, PNG_COLOR_TYPE_PALETTE, 2, {0x1B});  // indices 0, 1, 2, 3
   p2.palette = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {0, 0, 255}};
   Image small;
   ASSERT_EQ(Load(&small, p2), 1);
@@ -70,7 +70,7 @@ TEST(PngCodec, PaletteWithTransparency) {
 }
 
 TEST(PngCodec, GrayFiles) {
-  PngSpec g = Spec(3, 1, PNG_COLOR_TYPE_GRAY, 8, {0, 255, 0});
+  PngSpec g = MakePng(3, 1, PNG_COLOR_TYPE_GRAY, 8, {0, 255, 0});
   Image img;
   ASSERT_EQ(Load(&img, g), 1);
   EXPECT_EQ(img.format, Gray8);
@@ -78,7 +78,7 @@ TEST(PngCodec, GrayFiles) {
   const uint8_t e[3] = {0, 255, 0};
   EXPECT_EQ(0, std::memcmp(img.pixels, e, 3));
 
-  PngSpec g1 = Spec(8, 1, PNG_COLOR_TYPE_GRAY, 1, {0xA0});
+  PngSpec g1 = MakePng(8, 1, PNG_COLOR_TYPE_GRAY, 1, {0xA0});
   Image bits;
   ASSERT_EQ(Load(&bits, g1), 1);
   EXPECT_EQ(bits.format, Gray8);
@@ -89,7 +89,7 @@ TEST(PngCodec, GrayFiles) {
 TEST(PngCodec, GrayWithTransparencyBecomesArgb32) {
   // These would come out of libpng with two bytes a pixel; they are made
   // blue-green-red with alpha instead.
-  PngSpec t = Spec(3, 1, PNG_COLOR_TYPE_GRAY, 8, {0, 255, 7});
+  PngSpec t = MakePng(3, 1, PNG_COLOR_TYPE_GRAY, 8, {0, 255, 7});
   t.trnsColor = true;
   t.trnsValue.gray = 7;
   Image img;
@@ -98,14 +98,14 @@ TEST(PngCodec, GrayWithTransparencyBecomesArgb32) {
   const uint8_t e[12] = {0, 0, 0, 255, 255, 255, 255, 255, 7, 7, 7, 0};
   EXPECT_EQ(0, std::memcmp(img.pixels, e, 12));
 
-  PngSpec ga = Spec(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {255, 9, 0, 200});
+  PngSpec ga = MakePng(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {255, 9, 0, 200});
   Image alpha;
   ASSERT_EQ(Load(&alpha, ga), 1);
   EXPECT_EQ(alpha.format, Argb32);
   const uint8_t ea[8] = {255, 255, 255, 9, 0, 0, 0, 200};
   EXPECT_EQ(0, std::memcmp(alpha.pixels, ea, 8));
 
-  PngSpec low = Spec(4, 1, PNG_COLOR_TYPE_GRAY, 2, {0x1B});
+  PngSpec low = MakePng(4, 1, PNG_COLOR_TYPE_GRAY, 2, {0x1B});
   low.trnsColor = true;
   low.trnsValue.gray = 3;
   Image lowBits;
@@ -116,14 +116,14 @@ TEST(PngCodec, GrayWithTransparencyBecomesArgb32) {
 }
 
 TEST(PngCodec, SixteenBitSamplesAndInterlace) {
-  PngSpec s = Spec(1, 1, PNG_COLOR_TYPE_RGB, 16, {0xFF, 0xFF, 0x00, 0x01, 0x80, 0x00});
+  PngSpec s = MakePng(1, 1, PNG_COLOR_TYPE_RGB, 16, {0xFF, 0xFF, 0x00, 0x01, 0x80, 0x00});
   Image img;
   ASSERT_EQ(Load(&img, s), 1);
   const uint8_t e[4] = {0x80, 0x00, 0xFF, 255};
   EXPECT_EQ(0, std::memcmp(img.pixels, e, 4));
 
   const int w = 13, h = 9;
-  PngSpec il = Spec(w, h, PNG_COLOR_TYPE_RGB, 8, {});
+  PngSpec il = MakePng(w, h, PNG_COLOR_TYPE_RGB, 8, {});
   il.interlace = true;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) il.rows.insert(il.rows.end(), {uint8_t(x * 19), uint8_t(y * 28), uint8_t(x ^ y)});
@@ -141,7 +141,7 @@ TEST(PngCodec, SixteenBitSamplesAndInterlace) {
 TEST(PngCodec, DefaultGammaWithoutAGammaChunk) {
   // Without gAMA the file gamma is taken as 0.45 against the screen gamma
   // 1.7: the ends stay, the middle darkens.
-  PngSpec s = Spec(3, 1, PNG_COLOR_TYPE_GRAY, 8, {0, 128, 255});
+  PngSpec s = MakePng(3, 1, PNG_COLOR_TYPE_GRAY, 8, {0, 128, 255});
   s.gamma = 0;
   Image img;
   ASSERT_EQ(Load(&img, s), 1);
@@ -152,7 +152,7 @@ TEST(PngCodec, DefaultGammaWithoutAGammaChunk) {
 }
 
 TEST(PngCodec, Options) {
-  PngSpec s = Spec(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {255, 255, 255, 0});
+  PngSpec s = MakePng(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {255, 255, 255, 0});
   PngLoadOptions wrong = {20, 0, 0, 0, 0, 0};
   Image img;
   EXPECT_EQ(Load(&img, s, &wrong), 0);
@@ -168,7 +168,7 @@ TEST(PngCodec, Options) {
 }
 
 TEST(PngCodec, BrokenFiles) {
-  PngSpec s = Spec(4, 4, PNG_COLOR_TYPE_RGB, 8, Bytes(48, 77));
+  PngSpec s = MakePng(4, 4, PNG_COLOR_TYPE_RGB, 8, Bytes(48, 77));
   Bytes good = fixtures::MakePng(s);
   PngLoadOptions opt = {sizeof(PngLoadOptions), 0, 0, 0, 0, 0};
   ASSERT_EQ(DecodePngFromMemory(&opt, good.data(), good.size()), 1);

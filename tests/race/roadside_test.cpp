@@ -80,9 +80,9 @@ struct OneMeshEntry {
   ScratchFolder folder;
   OneMeshEntry() {
     using namespace threeds;
-    ModelSpec spec;
-    spec.objects.push_back(MeshObjectSpec("Post", {{-1, 0, 0}, {1, 0, 0}, {0, 3, 0}}, {{0, 1, 2}}));
-    folder.Write("post.3ds", WriteModel(spec));
+    ModelSpec shape;
+    shape.objects.push_back(MeshObjectSpec("Post", {{-1, 0, 0}, {1, 0, 0}, {0, 3, 0}}, {{0, 1, 2}}));
+    folder.Write("post.3ds", WriteModel(shape));
     DataFolderGuard guard{folder.path()};
     model = new ThreeDSModel("post.3ds", "");
     entry.model = model;

@@ -318,8 +318,8 @@ void ModelBuilder::Panel(int front, int back, float x0, float x1, float y0, floa
 void ModelBuilder::Dummy(const std::string& name, float x, float y, float z) { dummies_.push_back(Dummy_{name, x, y, z}); }
 
 std::vector<uint8_t> ModelBuilder::Write(const std::string& meshName) const {
-  threeds::ModelSpec spec;
-  spec.materials = materials_;
+  threeds::ModelSpec file;
+  file.materials = materials_;
   threeds::ObjectSpec mesh;
   mesh.kind = threeds::ObjectSpec::kMesh;
   mesh.name = meshName;
@@ -335,13 +335,13 @@ std::vector<uint8_t> ModelBuilder::Write(const std::string& meshName) const {
     }
     if (!group.faces.empty()) mesh.mesh.groups.push_back(group);
   }
-  spec.objects.push_back(mesh);
+  file.objects.push_back(mesh);
   if (!dummies_.empty()) {
-    spec.keyframer = true;
+    file.keyframer = true;
     uint16_t id = 0;
-    for (const Dummy_& d : dummies_) spec.nodes.push_back(threeds::DummyNode(d.name, id++, d.x, d.y, d.z));
+    for (const Dummy_& d : dummies_) file.nodes.push_back(threeds::DummyNode(d.name, id++, d.x, d.y, d.z));
   }
-  return threeds::WriteModel(spec);
+  return threeds::WriteModel(file);
 }
 
 }  // namespace roadart
